@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Subcommands of vistrello-bench register themselves with a static
+// BenchCommand in their own file:
+//
+//   static const BenchCommand kResize{"resize", "--kernel K --from WxH --to WxH",
+//                                     [](const std::vector<std::string>& args) { ... }};
+//
+// The function receives the arguments after the subcommand's name and returns
+// the process's exit code. Every timing subcommand repeats its work and prints
+// "<name>_median: X" as its last line.
+struct BenchCommand
+{
+    using Run = std::function<int(const std::vector<std::string>& args)>;
+    BenchCommand(std::string name, std::string usage, Run run);
+};
+
+namespace bench {
+
+// Runs fn `repeats` times and returns the median wall time in milliseconds.
+double medianMs(int repeats, const std::function<void()>& fn);
+
+// The value after `flag` in args, or `fallback` when absent.
+std::string option(const std::vector<std::string>& args, const std::string& flag,
+                   const std::string& fallback = {});
+
+// Arguments that are neither flags nor flag values.
+std::vector<std::string> positional(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& flagsWithValue);
+
+} // namespace bench

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+
+namespace testsupport {
+
+// The per-test-run data home: XDG_DATA_HOME points here for the whole test
+// executable, so tests never touch the real user's files.
+QString dataHome();
+
+// A fresh temporary folder that is removed with the object.
+class TempDir
+{
+public:
+    TempDir();
+    QString path() const { return m_dir.path(); }
+    // Path of `name` inside the folder.
+    QString file(const QString& name) const;
+    // Writes `bytes` to `name` inside the folder and returns its path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+    // Creates `name` with `size` bytes (sparse, so sizes of gigabytes are cheap).
+    QString writeSized(const QString& name, std::int64_t size) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QByteArray readAll(const QString& path);
+
+// UTF-16LE bytes of `text`, without byte-order mark.
+QByteArray utf16le(const QString& text);
+
+} // namespace testsupport
