@@ -1,0 +1,75 @@
+#include "StartUp.h"
+
+#include "app/AppPaths.h"
+#include "app/Config.h"
+#include "app/DPIFunctions.h"
+#include "app/Fonts.h"
+#include "app/ProgressWindow.h"
+#include "app/ScaleFunctions.h"
+#include "app/UnitMain.h"
+#include "app/Version.h"
+#include "app/VistrelloApplication.h"
+#include "platform/ini/IniFile.h"
+#include "platform/system/TerminationSignals.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <memory>
+
+namespace app {
+
+void chooseDisplayScaling()
+{
+    const platform::IniFile ini(GetSettingsFileName());
+    DisplayScaling = config::read(ini, config::Scaling);
+    if (DisplayScaling <= 0) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        DisplayScaling = GetMonitorDPI(screens.isEmpty() ? nullptr : screens.first());
+    }
+}
+
+namespace {
+
+// The settings dialog is created at start beside the main window; its
+// controls hold the running settings.
+void CreateSettingsDialog(TFormMain*) {}
+
+} // namespace
+
+int runProgram(int argc, char** argv)
+{
+    // 1. The program scales itself; Qt must not scale on top of it.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+
+    // 2. The application object.
+    VistrelloApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vistrello"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(vistrello::kFileVersion));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vistrello"));
+    registerApplicationFonts();
+
+    // 3. Interface scaling.
+    chooseDisplayScaling();
+
+    // 4-5. The three long-lived windows.
+    auto formMain = std::make_unique<TFormMain>();
+    auto formProgress = std::make_unique<TFormProgress>(formMain.get());
+    formMain->setProgressWindow(formProgress.get());
+    CreateSettingsDialog(formMain.get());
+
+    // A session ending or Ctrl+C closes the window as "Exit" does, so that
+    // the list and the layout are saved.
+    platform::onTerminationSignal(formMain.get(), [main = formMain.get()] { main->close(); });
+
+    // 6. Run until the main window is closed.
+    formMain->showMaximized();
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application,
+                     &QCoreApplication::quit);
+    const int result = VistrelloApplication::exec();
+    formProgress.reset();
+    formMain.reset();
+    return result;
+}
+
+} // namespace app

@@ -1,0 +1,539 @@
+#include "UnitMain.h"
+
+#include "app/AppPaths.h"
+#include "app/Config.h"
+#include "app/Dialogs.h"
+#include "app/Fonts.h"
+#include "app/ScaleFunctions.h"
+#include "details/DetailsListModel.h"
+#include "imagelist/ImageListModel.h"
+#include "platform/FileWriting.h"
+#include "platform/MulDiv.h"
+#include "platform/ini/IniFile.h"
+#include "platform/widgets/ScaleBy.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QString q(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
+{
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    FormDestroy();
+}
+
+// ---------------------------------------------------------------- creation
+
+void TFormMain::buildControls()
+{
+    setObjectName(q("FormMain"));
+    setWindowTitle(q("Vistrello"));
+    setFont(uiFont(13, true));
+    setMinimumSize(1280, 700);
+    resize(1280, 700);
+
+    ListerModel = new imagelist::ImageListModel(this);
+    ListerSelection = new QItemSelectionModel(ListerModel, this);
+    DetailsModel = new details::DetailsListModel(this);
+
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(4, 4, 4, 0);
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(q("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setOpaqueResize(true);
+    centralLayout->addWidget(Splitter1);
+    setCentralWidget(central);
+
+    // Browser side.
+    PanelBrovexContainer = new QWidget(Splitter1);
+    PanelBrovexContainer->setObjectName(q("PanelBrovexContainer"));
+    PanelBrovexContainer->setMinimumWidth(500);
+    auto* browserLayout = new QVBoxLayout(PanelBrovexContainer);
+    browserLayout->setContentsMargins(0, 0, 0, 0);
+    GroupBoxBrovexContainer = new QGroupBox(q(" Browser: "), PanelBrovexContainer);
+    GroupBoxBrovexContainer->setObjectName(q("GroupBoxBrovexContainer"));
+    browserLayout->addWidget(GroupBoxBrovexContainer);
+    auto* browserGroupLayout = new QVBoxLayout(GroupBoxBrovexContainer);
+    browserGroupLayout->setContentsMargins(6, 6, 6, 6);
+    PanelBrovex = new QFrame(GroupBoxBrovexContainer);
+    PanelBrovex->setObjectName(q("PanelBrovex"));
+    PanelBrovex->setFrameShape(QFrame::StyledPanel);
+    PanelBrovex->setFrameShadow(QFrame::Sunken);
+    browserGroupLayout->addWidget(PanelBrovex);
+
+    // Image list side.
+    PanelListerContainer = new QWidget(Splitter1);
+    PanelListerContainer->setObjectName(q("PanelListerContainer"));
+    PanelListerContainer->setMinimumWidth(500);
+    auto* listerLayout = new QVBoxLayout(PanelListerContainer);
+    listerLayout->setContentsMargins(0, 0, 0, 0);
+    GroupBoxListerContainer = new QGroupBox(q(" Images: "), PanelListerContainer);
+    GroupBoxListerContainer->setObjectName(q("GroupBoxListerContainer"));
+    listerLayout->addWidget(GroupBoxListerContainer);
+    auto* imagesLayout = new QVBoxLayout(GroupBoxListerContainer);
+    imagesLayout->setContentsMargins(6, 6, 6, 6);
+    imagesLayout->setSpacing(4);
+
+    PanelCommandButtons = new QWidget(GroupBoxListerContainer);
+    PanelCommandButtons->setObjectName(q("PanelCommandButtons"));
+    PanelCommandButtons->setFixedHeight(32);
+    imagesLayout->addWidget(PanelCommandButtons);
+    buildToolBar();
+
+    SplitterEXIF = new QSplitter(Qt::Horizontal, GroupBoxListerContainer);
+    SplitterEXIF->setObjectName(q("SplitterEXIF"));
+    SplitterEXIF->setChildrenCollapsible(false);
+    SplitterEXIF->setOpaqueResize(true);
+    imagesLayout->addWidget(SplitterEXIF, 1);
+
+    Lister = new QStackedWidget(SplitterEXIF);
+    Lister->setObjectName(q("Lister"));
+    Lister->setMinimumWidth(100);
+
+    ListerReport = new QTreeView(Lister);
+    ListerReport->setObjectName(q("ListerReport"));
+    ListerReport->setFont(uiFont(13, false));
+    ListerReport->setModel(ListerModel);
+    ListerReport->setSelectionModel(ListerSelection);
+    ListerReport->setRootIsDecorated(false);
+    ListerReport->setUniformRowHeights(true);
+    ListerReport->setItemsExpandable(false);
+    ListerReport->setAllColumnsShowFocus(true);
+    ListerReport->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListerReport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListerReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListerReport->setIconSize(QSize(16, 16));
+    ListerReport->header()->setSectionsClickable(true);
+    ListerReport->header()->setSectionsMovable(false);
+    ListerReport->header()->setStretchLastSection(false);
+    ListerReport->header()->setSortIndicatorShown(false);
+    const int widths[] = {600, 100, 180, 180};
+    for (int c = 0; c < 4; ++c)
+        ListerReport->setColumnWidth(c, widths[c]);
+    Lister->addWidget(ListerReport);
+
+    ListerThumbnails = new QListView(Lister);
+    ListerThumbnails->setObjectName(q("ListerThumbnails"));
+    ListerThumbnails->setFont(uiFont(13, false));
+    ListerThumbnails->setModel(ListerModel);
+    ListerThumbnails->setSelectionModel(ListerSelection);
+    ListerThumbnails->setViewMode(QListView::IconMode);
+    ListerThumbnails->setMovement(QListView::Static);
+    ListerThumbnails->setResizeMode(QListView::Adjust);
+    ListerThumbnails->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListerThumbnails->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListerThumbnails->setUniformItemSizes(true);
+    ListerThumbnails->setWordWrap(false);
+    ListerThumbnails->setTextElideMode(Qt::ElideMiddle);
+    ListerThumbnails->setSpacing(6);
+    ListerThumbnails->setLayoutMode(QListView::Batched);
+    ListerThumbnails->setBatchSize(500);
+    Lister->addWidget(ListerThumbnails);
+
+    ListViewEXIFTags = new QTreeView(SplitterEXIF);
+    ListViewEXIFTags->setObjectName(q("ListViewEXIFTags"));
+    ListViewEXIFTags->setFont(uiFont(11, false));
+    ListViewEXIFTags->setModel(DetailsModel);
+    ListViewEXIFTags->setMinimumWidth(200);
+    ListViewEXIFTags->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListViewEXIFTags->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListViewEXIFTags->setUniformRowHeights(true);
+    ListViewEXIFTags->setColumnWidth(0, 180);
+    ListViewEXIFTags->header()->setStretchLastSection(true);
+    ListViewEXIFTags->hide();
+    SplitterEXIF->setStretchFactor(0, 1);
+    SplitterEXIF->setStretchFactor(1, 0);
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({870, 1280 - 870});
+
+    StatusPanelHint = new QLabel(this);
+    StatusPanelHint->setObjectName(q("StatusPanelHint"));
+    StatusPanelRight = new QLabel(this);
+    StatusPanelRight->setObjectName(q("StatusPanelRight"));
+    StatusPanelRight->setFixedWidth(600);
+    statusBar()->setFont(uiFont(12, false));
+    statusBar()->addPermanentWidget(StatusPanelRight);
+
+    PopupMenuLister = new QMenu(this);
+    PopupMenuLister->addSeparator();
+    PopupMenuLister->addAction(q("Randomize Image List"), this, &TFormMain::ImageListRandomize);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListerReport),
+                                    static_cast<QAbstractItemView*>(ListerThumbnails)}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& p) {
+            PopupMenuLister->popup(view->viewport()->mapToGlobal(p));
+        });
+        view->installEventFilter(this);
+    }
+
+    connect(ListerReport->header(), &QHeaderView::sectionClicked, this,
+            &TFormMain::ListerColumnClick);
+    connect(ListerSelection, &QItemSelectionModel::selectionChanged, this,
+            &TFormMain::ListerSelectionChanged);
+
+    buildMenus();
+
+    TimerLoadLastList.setSingleShot(true);
+    TimerLoadLastList.setInterval(500);
+    connect(&TimerLoadLastList, &QTimer::timeout, this,
+            [this] { dialogs::runReportingErrors([this] { TimerLoadLastListTimer(); }); });
+    TimerAnimGIF.setInterval(10);
+}
+
+void TFormMain::buildToolBar()
+{
+    ToolBarFileIcons = new QToolBar(PanelCommandButtons);
+    ToolBarFileIcons->setObjectName(q("ToolBarFileIcons"));
+    ToolBarFileIcons->setFont(uiFont(11, false));
+    ToolBarFileIcons->setIconSize(QSize(24, 24));
+    ToolBarFileIcons->setMovable(false);
+    ToolBarFileIcons->setFloatable(false);
+    auto* rowLayout = new QHBoxLayout(PanelCommandButtons);
+    rowLayout->setContentsMargins(4, 0, 0, 0);
+    rowLayout->addWidget(ToolBarFileIcons);
+    rowLayout->addStretch(1);
+
+    const auto button = [this](const char* name, const char* caption, const char* hint,
+                               bool checkable) {
+        auto* b = new QToolButton(ToolBarFileIcons);
+        b->setObjectName(q(name));
+        b->setText(q(caption));
+        b->setToolTip(q(hint));
+        b->setStatusTip(q(hint));
+        b->setCheckable(checkable);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setFixedHeight(30);
+        ToolBarFileIcons->addWidget(b);
+        return b;
+    };
+    ToolButtonReport = button("ToolButtonReport", "", "List view mode.", true);
+    ToolButtonThumbnails = button("ToolButtonThumbnails", "", "Thumbnail view mode.", true);
+    ToolButtonReport->setText(q("List"));
+    ToolButtonThumbnails->setText(q("Thumbnails"));
+    ToolBarFileIcons->addSeparator();
+    ToolButtonListClear =
+        button("ToolButtonListClear", "Clear list", "Clear the image list.", false);
+    ToolBarFileIcons->addSeparator();
+    ToolButtonListMoveUp =
+        button("ToolButtonListMoveUp", "Move up", "Move selected images up in the list.", false);
+    ToolButtonListMoveDown = button("ToolButtonListMoveDown", "Move down",
+                                    "Move selected images down in the list.", false);
+    ToolBarFileIcons->addSeparator();
+    ToolButtonInfo = button("ToolButtonInfo", "Display details and EXIF information", "", true);
+    ToolBarFileIcons->addSeparator();
+    ToolButtonLoadImageList =
+        button("ToolButtonLoadImageList", "Load image list", "Load image list from file...", false);
+    ToolButtonSaveImageList =
+        button("ToolButtonSaveImageList", "Save image list", "Save image list to file...", false);
+
+    const auto guarded = [this](void (TFormMain::*handler)()) {
+        return [this, handler] {
+            dialogs::runReportingErrors([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(ToolButtonReport, &QToolButton::clicked, this,
+            guarded(&TFormMain::ToolButtonReportClick));
+    connect(ToolButtonThumbnails, &QToolButton::clicked, this,
+            guarded(&TFormMain::ToolButtonThumbnailsClick));
+    connect(ToolButtonListClear, &QToolButton::clicked, this,
+            guarded(&TFormMain::ToolButtonListClearClick));
+    connect(ToolButtonListMoveUp, &QToolButton::clicked, this,
+            guarded(&TFormMain::ToolButtonListMoveUpClick));
+    connect(ToolButtonListMoveDown, &QToolButton::clicked, this,
+            guarded(&TFormMain::ToolButtonListMoveDownClick));
+    connect(ToolButtonInfo, &QToolButton::clicked, this, guarded(&TFormMain::ToolButtonInfoClick));
+    connect(ToolButtonLoadImageList, &QToolButton::clicked, this,
+            guarded(&TFormMain::ToolButtonLoadImageListClick));
+    connect(ToolButtonSaveImageList, &QToolButton::clicked, this,
+            guarded(&TFormMain::ToolButtonSaveImageListClick));
+}
+
+void TFormMain::buildMenus()
+{
+    const auto guarded = [this](void (TFormMain::*handler)()) {
+        return [this, handler] {
+            dialogs::runReportingErrors([this, handler] { (this->*handler)(); });
+        };
+    };
+    QMenu* file = menuBar()->addMenu(q("&File"));
+    file->addAction(q("Load Image List..."), this,
+                    guarded(&TFormMain::ToolButtonLoadImageListClick));
+    file->addAction(q("Save Image List..."), this,
+                    guarded(&TFormMain::ToolButtonSaveImageListClick));
+    file->addAction(q("Load Last Image List"), this, guarded(&TFormMain::LoadLastImageList));
+    file->addSeparator();
+    QAction* exit = file->addAction(q("Exit"), this, &QWidget::close);
+    exit->setShortcut(QKeySequence::Quit);
+}
+
+void TFormMain::FormCreate()
+{
+    buildControls();
+
+    // 1. Scale the window to the interface scaling, fitted to the monitor.
+    if (DisplayScaling != 96) {
+        DisplayScaling = FitScalingToMonitor(this, DisplayScaling);
+        platform::scaleWidgetTree(this, DisplayScaling, 96);
+    }
+    // 2. Toolbar images.
+    ToolBarFileIcons->setIconSize(QSize(scaledByDisplay(24), scaledByDisplay(24)));
+    // 3. Thumbnail size, scaled.
+    {
+        const platform::IniFile ini(GetSettingsFileName());
+        const int w =
+            platform::MulDiv(config::read(ini, config::ThumbnailsWidth), DisplayScaling, 96);
+        const int h =
+            platform::MulDiv(config::read(ini, config::ThumbnailsHeight), DisplayScaling, 96);
+        ImageListThumbnails.reset(QSize(std::max(1, w), std::max(1, h)));
+        ListerThumbnails->setIconSize(ImageListThumbnails.imageSize());
+    }
+    // 4. Toolbar text modes.
+    MeasureToolBarTextModes();
+    // 5. Picture decoding library.
+    BindImageLibrary();
+    // 6. The configuration file exists from now on.
+    dialogs::runReportingErrors([] { platform::CreateEmptyUnicodeFile(GetSettingsFileName()); });
+    // 7. Splash.
+    ShowSplash();
+    // 8. File icons, window and toolbar icons.
+    LoadSmallImages();
+    LoadIcons();
+    // 9. Dropped files.
+    setAcceptDrops(true);
+    FAcceptingDrops = true;
+    // 10. Thumbnail placeholder.
+    BuildThumbnailPlaceholder();
+    // 11. No sort column, ascending.
+    SortListBy = -1;
+    SortListAscending = true;
+    // 12. Stored layout.
+    LoadSettings();
+    // 13. The status bar follows the hints of the controls (status tips).
+    // 14. Thumbnail requests; listing generation 0.
+    CreateThumbnailQueue();
+    FCurrentListingID = 0;
+    // 15. Integrated browser.
+    OpenIntegratedBrowser();
+    // 16. Animated GIF hand-over.
+    RegisterGIFMessage();
+
+    DetailsModel->showNoFileSelected();
+}
+
+void TFormMain::LoadSmallImages()
+{
+    const int size = scaledByDisplay(16);
+    SmallIcons.reset(size);
+    ListerReport->setIconSize(QSize(size, size));
+    ListerModel->setDecorationSource([this](int imageIndex) -> QVariant {
+        const QPixmap p = thumbnailViewActive() ? ImageListThumbnails.pixmap(imageIndex)
+                                                : SmallIcons.store().pixmap(imageIndex);
+        return p.isNull() ? QVariant() : QVariant(p);
+    });
+}
+
+void TFormMain::MeasureToolBarTextModes() {}
+void TFormMain::BindImageLibrary() {}
+void TFormMain::ShowSplash() {}
+void TFormMain::LoadIcons() {}
+void TFormMain::BuildThumbnailPlaceholder() {}
+void TFormMain::CreateThumbnailQueue() {}
+void TFormMain::OpenIntegratedBrowser() {}
+void TFormMain::RegisterGIFMessage() {}
+void TFormMain::StopThumbnailWorkers() {}
+int TFormMain::CreateThumbnail(const QString&)
+{
+    return -1;
+}
+void TFormMain::DropPendingThumbnailRequests() {}
+void TFormMain::FillDetailsList(const QString&) {}
+
+void TFormMain::StartSlideshowAsPlayButton()
+{
+    Q_EMIT slideshowStartRequested();
+}
+
+// ---------------------------------------------------------------- layout
+
+void TFormMain::LoadSettings()
+{
+    const platform::IniFile ini(GetSettingsFileName());
+    setViewMode(config::read(ini, config::ListerViewModeThumbs));
+
+    FPendingBrowserWidth = config::read(ini, config::BrowserWidth, scaledByDisplay(870));
+    FPendingDetailsWidth = config::read(ini, config::DetailsWidth, scaledByDisplay(350));
+    if (isVisible())
+        applyPendingPaneWidths();
+    ListViewEXIFTags->setColumnWidth(
+        0, config::read(ini, config::DetailsColumn0Width, ListViewEXIFTags->columnWidth(0)));
+    ListViewEXIFTags->setColumnWidth(
+        1, config::read(ini, config::DetailsColumn1Width, ListViewEXIFTags->columnWidth(1)));
+
+    ToolButtonInfo->setChecked(
+        config::read(ini, config::DetailsVisible, ToolButtonInfo->isChecked()));
+    if (ToolButtonInfo->isChecked())
+        ToolButtonInfoClick();
+}
+
+void TFormMain::SaveSettings()
+{
+    const QString fileName = GetSettingsFileName();
+    platform::CreateEmptyUnicodeFile(fileName);
+    platform::IniFile ini(fileName);
+    config::write(ini, config::ListerViewModeThumbs, thumbnailViewActive());
+    config::write(ini, config::BrowserWidth, browserWidth());
+    config::write(ini, config::DetailsWidth, detailsWidth());
+    config::write(ini, config::DetailsColumn0Width, ListViewEXIFTags->columnWidth(0));
+    config::write(ini, config::DetailsColumn1Width, ListViewEXIFTags->columnWidth(1));
+    config::write(ini, config::DetailsVisible, ToolButtonInfo->isChecked());
+    ini.save();
+}
+
+// ---------------------------------------------------------------- activation
+
+bool TFormMain::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && FFirstActivation)
+        dialogs::runReportingErrors([this] { FormActivate(); });
+    return QMainWindow::event(e);
+}
+
+int TFormMain::browserWidth() const
+{
+    return FPendingBrowserWidth >= 0 ? FPendingBrowserWidth : Splitter1->sizes().value(0);
+}
+
+int TFormMain::detailsWidth() const
+{
+    if (FPendingDetailsWidth >= 0)
+        return FPendingDetailsWidth;
+    return !ListViewEXIFTags->isHidden() ? SplitterEXIF->sizes().value(1)
+                                         : ListViewEXIFTags->width();
+}
+
+void TFormMain::applyPendingPaneWidths()
+{
+    if (FPendingBrowserWidth >= 0) {
+        const QList<int> sizes = Splitter1->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        Splitter1->setSizes({FPendingBrowserWidth, std::max(1, total - FPendingBrowserWidth)});
+        FPendingBrowserWidth = -1;
+    }
+    if (FPendingDetailsWidth >= 0) {
+        ListViewEXIFTags->resize(FPendingDetailsWidth, ListViewEXIFTags->height());
+        if (!ListViewEXIFTags->isHidden()) {
+            const QList<int> sizes = SplitterEXIF->sizes();
+            const int total = sizes.value(0) + sizes.value(1);
+            SplitterEXIF->setSizes(
+                {std::max(1, total - FPendingDetailsWidth), FPendingDetailsWidth});
+            FPendingDetailsWidth = -1;
+        }
+    }
+}
+
+void TFormMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    applyPendingPaneWidths();
+    // A window manager may never activate a window it did not focus; the
+    // first activation's work must happen all the same.
+    if (FFirstActivation)
+        QTimer::singleShot(0, this, [this] {
+            if (FFirstActivation)
+                dialogs::runReportingErrors([this] { FormActivate(); });
+        });
+}
+
+void TFormMain::FormActivate()
+{
+    if (!FFirstActivation)
+        return;
+    FFirstActivation = false;
+    TakeCommandLine();
+    if (ListerModel->count() == 0)
+        TimerLoadLastList.start();
+    else if (HasCommandLineSwitch(q("-autostartslideshow")))
+        StartSlideshowAsPlayButton();
+}
+
+void TFormMain::TimerLoadLastListTimer()
+{
+    TimerLoadLastList.stop();
+    QCoreApplication::processEvents();
+    ListerResize();
+    const QString last = GetLastImageListFileName();
+    if (ListerModel->count() == 0 && !last.isEmpty() && QFileInfo::exists(last)) {
+        if (dialogs::askYesNo(nullptr, q("Do you wish to load the last image list?"))) {
+            QCoreApplication::processEvents();
+            LoadImageList(last);
+        }
+    }
+    if (ListerModel->count() > 0 && HasCommandLineSwitch(q("-autostartslideshow")))
+        StartSlideshowAsPlayButton();
+}
+
+// ---------------------------------------------------------------- close
+
+void TFormMain::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    QMainWindow::closeEvent(e);
+}
+
+void TFormMain::FormClose()
+{
+    // Each step reports its own failure and closing goes on: an error must
+    // not keep the user from leaving, nor skip the steps after it.
+    if (ListerModel->count() > 0)
+        dialogs::runReportingErrors([this] {
+            const QString last = GetLastImageListFileName();
+            if (last.isEmpty())
+                throw std::runtime_error("Cannot save the last image list: the per-user folder "
+                                         "cannot be created.");
+            SaveImageList(last);
+        });
+    setAcceptDrops(false);
+    FAcceptingDrops = false;
+    dialogs::runReportingErrors([this] { SaveSettings(); });
+}
+
+void TFormMain::FormDestroy()
+{
+    TimerLoadLastList.stop();
+    TimerAnimGIF.stop();
+    StopThumbnailWorkers();
+}
+
+} // namespace app

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "platform/widgets/FileIconCache.h"
+#include "platform/widgets/ImageStore.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdint>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QItemSelection;
+class QItemSelectionModel;
+class QLabel;
+class QListView;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace details {
+class DetailsListModel;
+}
+namespace imagelist {
+class ImageListModel;
+}
+
+namespace app {
+
+class TFormProgress;
+
+// The operator's main window: the browser panel on the left, the image list
+// with its toolbar on the right, the details pane at the right edge.
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The progress window that long list operations show (created after this
+    // window at start).
+    void setProgressWindow(TFormProgress* progress) { FormProgress = progress; }
+
+    // --- life cycle
+    void FormActivate();
+    void TimerLoadLastListTimer();
+    void LoadSettings();
+    void SaveSettings();
+
+    // --- the image list
+    void AddFileInfo(const QString& fileName);
+    // Row of the first entry whose file name equals the path exactly; -1 when none.
+    int FindListFileItem(const QString& fileName) const;
+    void ToolButtonListClearClick();
+    void ToolButtonListMoveUpClick();
+    void ToolButtonListMoveDownClick();
+    void ImageListRandomize();
+    void ListerColumnClick(int column);
+    void ListerResize();
+    void DeleteSelectedEntries();
+    void ToolButtonReportClick();
+    void ToolButtonThumbnailsClick();
+    void AssignIconsToLister();
+    void AssignThumbnailsToLister();
+    void ToolButtonInfoClick();
+
+    // --- image list files and intake
+    void SaveImageList(const QString& fileName);
+    void LoadImageList(const QString& fileName);
+    void LoadLastImageList();
+    void ToolButtonLoadImageListClick();
+    void ToolButtonSaveImageListClick();
+    void TakeCommandLine();
+    void AddDroppedFiles(const QList<QUrl>& urls);
+
+    // --- state the tests and later parts read
+    imagelist::ImageListModel* listModel() const { return ListerModel; }
+    QItemSelectionModel* listSelection() const { return ListerSelection; }
+    details::DetailsListModel* detailsModel() const { return DetailsModel; }
+    bool thumbnailViewActive() const;
+    int sortColumn() const { return SortListBy; }
+    bool sortAscending() const { return SortListAscending; }
+    std::uint32_t listingId() const { return FCurrentListingID; }
+    QSize thumbnailSize() const { return ImageListThumbnails.imageSize(); }
+    bool firstActivationPending() const { return FFirstActivation; }
+    int browserWidth() const;
+    int detailsWidth() const;
+    // Selected rows in ascending order.
+    std::vector<int> selectedRows() const;
+    void selectRows(const std::vector<int>& rows);
+
+    // Controls (named as the rest of the program refers to them).
+    QWidget* PanelBrovexContainer;
+    QGroupBox* GroupBoxBrovexContainer;
+    QFrame* PanelBrovex;
+    QSplitter* Splitter1;
+    QWidget* PanelListerContainer;
+    QGroupBox* GroupBoxListerContainer;
+    QWidget* PanelCommandButtons;
+    QToolBar* ToolBarFileIcons;
+    QToolButton* ToolButtonReport;
+    QToolButton* ToolButtonThumbnails;
+    QToolButton* ToolButtonListClear;
+    QToolButton* ToolButtonListMoveUp;
+    QToolButton* ToolButtonListMoveDown;
+    QToolButton* ToolButtonInfo;
+    QToolButton* ToolButtonLoadImageList;
+    QToolButton* ToolButtonSaveImageList;
+    QSplitter* SplitterEXIF;
+    QStackedWidget* Lister;
+    QTreeView* ListerReport;
+    QListView* ListerThumbnails;
+    QTreeView* ListViewEXIFTags;
+    QLabel* StatusPanelHint;
+    QLabel* StatusPanelRight;
+    QMenu* PopupMenuLister;
+    QTimer TimerLoadLastList;
+    QTimer TimerAnimGIF;
+
+Q_SIGNALS:
+    // The play button's action; the viewer connects to it.
+    void slideshowStartRequested();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+    void buildControls();
+    void buildToolBar();
+    void buildMenus();
+
+    // Steps of the window's creation and life whose work belongs to the
+    // toolbar, thumbnail, browser, viewer and about-box code. Each is called in
+    // its place of the order and does nothing until that code is in.
+    void MeasureToolBarTextModes();
+    void BindImageLibrary();
+    void ShowSplash();
+    void LoadIcons();
+    void BuildThumbnailPlaceholder();
+    void CreateThumbnailQueue();
+    void OpenIntegratedBrowser();
+    void RegisterGIFMessage();
+    void StopThumbnailWorkers();
+    int CreateThumbnail(const QString& fileName);
+    void DropPendingThumbnailRequests();
+    void FillDetailsList(const QString& fileName);
+
+    void LoadSmallImages();
+    void StartSlideshowAsPlayButton();
+    void ListerSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void setViewMode(bool thumbnails);
+    void applySortIndicator();
+
+    imagelist::ImageListModel* ListerModel;
+    QItemSelectionModel* ListerSelection;
+    details::DetailsListModel* DetailsModel;
+    TFormProgress* FormProgress = nullptr;
+
+    platform::FileIconCache SmallIcons;
+    platform::ImageStore ImageListThumbnails;
+    int SortListBy = -1;
+    bool SortListAscending = true;
+    std::uint32_t FCurrentListingID = 0;
+    bool FFirstActivation = true;
+    bool FAcceptingDrops = false;
+    // Stored pane widths wait for the first show: before it the splitters
+    // have no width to divide.
+    int FPendingBrowserWidth = -1;
+    int FPendingDetailsWidth = -1;
+    void applyPendingPaneWidths();
+};
+
+} // namespace app

@@ -1,0 +1,295 @@
+// The image list operations of the main window: adding, finding, sorting,
+// moving, shuffling, deleting, clearing, the two views and the selection.
+
+#include "UnitMain.h"
+#include "app/ScaleFunctions.h"
+#include "details/DetailsListModel.h"
+#include "imagelist/FileTexts.h"
+#include "imagelist/ImageListModel.h"
+#include "imagelist/ListMoves.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <chrono>
+#include <random>
+
+namespace app {
+
+namespace {
+
+// Restores the default cursor on every path out of a busy operation.
+struct BusyCursor
+{
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+double timeValue(const QDateTime& dt)
+{
+    return imagelist::toDateTimeValue(dt);
+}
+
+} // namespace
+
+void TFormMain::AddFileInfo(const QString& fileName)
+{
+    // A path with a NUL character can name no file; the file system would be
+    // asked about a different, shorter path.
+    if (fileName.isEmpty() || fileName.contains(QChar(0)))
+        return;
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return;
+    auto data = std::make_shared<TFileData>();
+    data->FileName = fileName;
+    data->FileSize = info.size();
+    const QDateTime born = info.birthTime();
+    data->CreationTime = timeValue(born.isValid() ? born : info.metadataChangeTime());
+    data->LastWriteTime = timeValue(info.lastModified());
+    data->IconIndex = SmallIcons.iconIndex(fileName);
+    data->ThumbnailIndex = CreateThumbnail(fileName);
+    ListerModel->append(imagelist::makeEntry(std::move(data), thumbnailViewActive()));
+}
+
+int TFormMain::FindListFileItem(const QString& fileName) const
+{
+    return ListerModel->findFileName(fileName);
+}
+
+std::vector<int> TFormMain::selectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& i : ListerSelection->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TFormMain::selectRows(const std::vector<int>& rows)
+{
+    QItemSelection selection;
+    for (int r : rows)
+        selection.select(ListerModel->index(r, 0), ListerModel->index(r, 3));
+    ListerSelection->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+bool TFormMain::thumbnailViewActive() const
+{
+    return Lister->currentWidget() == ListerThumbnails;
+}
+
+// ---------------------------------------------------------------- clear, moves
+
+void TFormMain::ToolButtonListClearClick()
+{
+    TimerAnimGIF.stop();
+    DropPendingThumbnailRequests();
+    ListerModel->clear();
+    ImageListThumbnails.clear();
+    ++FCurrentListingID;
+}
+
+namespace {
+
+void scrollFullyIntoView(QAbstractItemView* view, const QModelIndex& index)
+{
+    if (index.isValid())
+        view->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+} // namespace
+
+void TFormMain::ToolButtonListMoveUpClick()
+{
+    std::vector<bool> selected(size_t(ListerModel->count()), false);
+    for (int r : selectedRows())
+        selected[size_t(r)] = true;
+    std::optional<size_t> scrollTo;
+    ListerModel->rearrange([&](std::vector<imagelist::ImageListEntry>& entries) {
+        scrollTo = imagelist::ListViewItemsUp(entries, selected);
+    });
+    if (!scrollTo)
+        return;
+    std::vector<int> rows;
+    for (size_t i = 0; i < selected.size(); ++i)
+        if (selected[i])
+            rows.push_back(int(i));
+    selectRows(rows);
+    scrollFullyIntoView(qobject_cast<QAbstractItemView*>(Lister->currentWidget()),
+                        ListerModel->index(int(*scrollTo), 0));
+}
+
+void TFormMain::ToolButtonListMoveDownClick()
+{
+    std::vector<bool> selected(size_t(ListerModel->count()), false);
+    const std::vector<int> before = selectedRows();
+    for (int r : before)
+        selected[size_t(r)] = true;
+    std::optional<size_t> scrollTo;
+    bool moved = false;
+    ListerModel->rearrange([&](std::vector<imagelist::ImageListEntry>& entries) {
+        const std::vector<bool> old = selected;
+        scrollTo = imagelist::ListViewItemsDown(entries, selected);
+        moved = selected != old;
+    });
+    if (!moved)
+        return;
+    std::vector<int> rows;
+    for (size_t i = 0; i < selected.size(); ++i)
+        if (selected[i])
+            rows.push_back(int(i));
+    selectRows(rows);
+    if (scrollTo)
+        scrollFullyIntoView(qobject_cast<QAbstractItemView*>(Lister->currentWidget()),
+                            ListerModel->index(int(*scrollTo), 0));
+}
+
+void TFormMain::ImageListRandomize()
+{
+    if (ListerModel->count() == 0)
+        return;
+    BusyCursor busy;
+    std::mt19937_64 rng(std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                        std::random_device{}());
+    ListerModel->rearrange([&](std::vector<imagelist::ImageListEntry>& entries) {
+        imagelist::ImageListRandomize(entries, rng);
+    });
+}
+
+void TFormMain::DeleteSelectedEntries()
+{
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty())
+        return;
+    // The removed entries' thumbnail slots stay in the store; no later entry
+    // takes them over.
+    ListerModel->removeEntries(rows);
+}
+
+// ---------------------------------------------------------------- sorting
+
+void TFormMain::ListerColumnClick(int column)
+{
+    SortListBy = column;
+    SortListAscending = !SortListAscending;
+    ListerModel->sort(SortListBy, SortListAscending);
+    applySortIndicator();
+}
+
+void TFormMain::ListerResize()
+{
+    ListerModel->sort(SortListBy, SortListAscending);
+}
+
+void TFormMain::applySortIndicator()
+{
+    QHeaderView* header = ListerReport->header();
+    header->setSortIndicatorShown(SortListBy >= 0);
+    if (SortListBy >= 0)
+        header->setSortIndicator(SortListBy,
+                                 SortListAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---------------------------------------------------------------- views
+
+void TFormMain::setViewMode(bool thumbnails)
+{
+    ToolButtonThumbnails->setChecked(thumbnails);
+    ToolButtonReport->setChecked(!thumbnails);
+    Lister->setCurrentWidget(thumbnails ? static_cast<QWidget*>(ListerThumbnails)
+                                        : static_cast<QWidget*>(ListerReport));
+    if (thumbnails)
+        AssignThumbnailsToLister();
+    else
+        AssignIconsToLister();
+}
+
+void TFormMain::ToolButtonReportClick()
+{
+    if (ToolButtonReport->isChecked() || ToolButtonThumbnails->isChecked()) {
+        if (ToolButtonReport->isChecked())
+            setViewMode(false);
+        return;
+    }
+    ToolButtonReport->setChecked(true);
+}
+
+void TFormMain::ToolButtonThumbnailsClick()
+{
+    if (ToolButtonReport->isChecked() || ToolButtonThumbnails->isChecked()) {
+        if (ToolButtonThumbnails->isChecked())
+            setViewMode(true);
+        return;
+    }
+    ToolButtonThumbnails->setChecked(true);
+}
+
+void TFormMain::AssignIconsToLister()
+{
+    ListerModel->assignImageIndexes(false);
+}
+
+void TFormMain::AssignThumbnailsToLister()
+{
+    ListerModel->assignImageIndexes(true);
+}
+
+void TFormMain::ToolButtonInfoClick()
+{
+    if (!ToolButtonInfo->isChecked() && !ListViewEXIFTags->isHidden())
+        FPendingDetailsWidth = SplitterEXIF->sizes().value(1);
+    ListViewEXIFTags->setVisible(ToolButtonInfo->isChecked());
+    if (isVisible())
+        applyPendingPaneWidths();
+    if (ToolButtonInfo->isChecked()) {
+        const std::vector<int> rows = selectedRows();
+        if (!rows.empty())
+            FillDetailsList(ListerModel->entry(rows.back()).data->FileName);
+    }
+}
+
+// ---------------------------------------------------------------- selection
+
+void TFormMain::ListerSelectionChanged(const QItemSelection& selected,
+                                       const QItemSelection& deselected)
+{
+    if (!deselected.isEmpty())
+        DetailsModel->showNoFileSelected();
+    if (ListViewEXIFTags->isHidden())
+        return;
+    // Several entries selected at once show the one reported last.
+    const QModelIndexList indexes = selected.indexes();
+    for (auto it = indexes.crbegin(); it != indexes.crend(); ++it) {
+        if (ListerSelection->isSelected(*it)) {
+            FillDetailsList(ListerModel->entry(it->row()).data->FileName);
+            break;
+        }
+    }
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == ListerReport || watched == ListerThumbnails) {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+                DeleteSelectedEntries();
+                return true;
+            }
+        } else if (e->type() == QEvent::Resize && watched == Lister->currentWidget()) {
+            ListerResize();
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+} // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace imagelist {
+
+// Image list files: one path per line.
+//
+// Reading takes a byte-order mark of UTF-8, UTF-16LE or UTF-16BE; without one
+// the text is UTF-8, or Windows-1252 when it is not valid UTF-8. Lines end at
+// CR LF, LF or CR. Throws std::runtime_error when an existing file cannot be
+// read; a file larger than kMaxListFileSize is refused the same way.
+QStringList readImageListFile(const QString& fileName);
+
+// Writes UTF-16LE with a byte-order mark and CR LF after every line, the last
+// one included; an empty list is the mark alone. The file is replaced
+// atomically: on failure std::runtime_error is thrown and the old file is
+// left whole.
+void writeImageListFile(const QString& fileName, const QStringList& paths);
+
+// Lists beyond this size are not read (about 2.5 million paths of 100 characters).
+inline constexpr qint64 kMaxListFileSize = 512LL * 1024 * 1024;
+
+// True when a command-line argument names an image list file rather than a
+// picture: its extension is ".txt" in any letter case.
+bool isImageListFileName(const QString& path);
+
+} // namespace imagelist

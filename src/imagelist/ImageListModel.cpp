@@ -1,0 +1,192 @@
+#include "ImageListModel.h"
+
+#include "imagelist/FileTexts.h"
+#include "imagelist/ListerCompare.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace imagelist {
+
+ImageListEntry makeEntry(std::shared_ptr<TFileData> data, bool thumbnailView, const QLocale& locale)
+{
+    ImageListEntry e;
+    e.caption = fileNamePart(data->FileName);
+    e.sizeText = FormatFileSizeText(data->FileSize, locale);
+    e.creationText = FormatFileTimeText(data->CreationTime, locale);
+    e.modifiedText = FormatFileTimeText(data->LastWriteTime, locale);
+    e.imageIndex = thumbnailView ? data->ThumbnailIndex : data->IconIndex;
+    e.data = std::move(data);
+    return e;
+}
+
+ImageListModel::ImageListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int ImageListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+int ImageListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant ImageListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const ImageListEntry& e = m_entries[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case ColumnFileName:
+            return e.caption;
+        case ColumnFileSize:
+            return e.sizeText;
+        case ColumnCreationTime:
+            return e.creationText;
+        case ColumnModifiedTime:
+            return e.modifiedText;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        return index.column() == ColumnFileName ? e.data->FileName : QVariant();
+    case Qt::DecorationRole:
+        if (index.column() == ColumnFileName && m_decoration)
+            return m_decoration(e.imageIndex);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == ColumnFileSize)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case RecordRole:
+        return QVariant::fromValue(static_cast<const void*>(e.data.get()));
+    }
+    return {};
+}
+
+QVariant ImageListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ColumnFileName:
+        return QStringLiteral("Image file name");
+    case ColumnFileSize:
+        return QStringLiteral("File size");
+    case ColumnCreationTime:
+        return QStringLiteral("Creation time");
+    case ColumnModifiedTime:
+        return QStringLiteral("Modified time");
+    }
+    return {};
+}
+
+Qt::ItemFlags ImageListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+void ImageListModel::setDecorationSource(DecorationSource source)
+{
+    m_decoration = std::move(source);
+    if (!m_entries.empty())
+        Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DecorationRole});
+}
+
+void ImageListModel::append(ImageListEntry entry)
+{
+    const int row = count();
+    beginInsertRows({}, row, row);
+    m_entries.push_back(std::move(entry));
+    endInsertRows();
+}
+
+void ImageListModel::removeEntries(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Remove runs of adjacent rows from the bottom up, one signal per run.
+    for (auto end = rows.rbegin(); end != rows.rend();) {
+        auto start = end;
+        while (std::next(start) != rows.rend() && *std::next(start) == *start - 1)
+            ++start;
+        const int first = *start;
+        const int last = *end;
+        if (first >= 0 && last < count()) {
+            beginRemoveRows({}, first, last);
+            m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
+            endRemoveRows();
+        }
+        end = std::next(start);
+    }
+}
+
+void ImageListModel::clear()
+{
+    beginResetModel();
+    m_entries.clear();
+    endResetModel();
+}
+
+void ImageListModel::sort(int column, bool ascending)
+{
+    if (column < ColumnFileName || column > ColumnModifiedTime || m_entries.size() < 2)
+        return;
+    const auto less = [column, ascending](const ImageListEntry& a, const ImageListEntry& b) {
+        return ListerCompare(*a.data, *b.data, column, ascending) < 0;
+    };
+    if (std::is_sorted(m_entries.begin(), m_entries.end(), less))
+        return;
+
+    std::vector<int> order(m_entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return less(m_entries[size_t(a)], m_entries[size_t(b)]);
+    });
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRowOf(order.size());
+    std::vector<ImageListEntry> sorted;
+    sorted.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        newRowOf[size_t(order[i])] = int(i);
+        sorted.push_back(std::move(m_entries[size_t(order[i])]));
+    }
+    m_entries = std::move(sorted);
+    const QModelIndexList old = persistentIndexList();
+    QModelIndexList now;
+    now.reserve(old.size());
+    for (const QModelIndex& i : old)
+        now.append(index(newRowOf[size_t(i.row())], i.column()));
+    changePersistentIndexList(old, now);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ImageListModel::rearrange(const std::function<void(std::vector<ImageListEntry>&)>& change)
+{
+    Q_EMIT layoutAboutToBeChanged();
+    change(m_entries);
+    Q_EMIT layoutChanged();
+}
+
+void ImageListModel::assignImageIndexes(bool thumbnailView)
+{
+    for (ImageListEntry& e : m_entries)
+        e.imageIndex = thumbnailView ? e.data->ThumbnailIndex : e.data->IconIndex;
+    if (!m_entries.empty())
+        Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DecorationRole});
+}
+
+int ImageListModel::findFileName(const QString& fileName) const
+{
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].data->FileName == fileName)
+            return int(i);
+    return -1;
+}
+
+} // namespace imagelist

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "imagelist/TFileData.h"
+
+#include <QAbstractTableModel>
+#include <QLocale>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace imagelist {
+
+// One row of the image list: the record and the texts shown for it. Moves
+// and shuffles exchange whole entries; the record is shared, so it lives as
+// long as any entry refers to it.
+struct ImageListEntry
+{
+    std::shared_ptr<TFileData> data;
+    QString caption;
+    QString sizeText;
+    QString creationText;
+    QString modifiedText;
+    int imageIndex = -1; // IconIndex in report view, ThumbnailIndex in thumbnail view
+};
+
+// Makes the entry for a record: caption, texts in the locale, image index.
+ImageListEntry makeEntry(std::shared_ptr<TFileData> data, bool thumbnailView,
+                         const QLocale& locale = QLocale());
+
+// The image list as one item model with four columns ("Image file name",
+// "File size", "Creation time", "Modified time"), shown by the report and the
+// thumbnail views alike. The picture of column 0 comes from a source the
+// window sets, given the entry's image index.
+class ImageListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int RecordRole = Qt::UserRole + 1;
+    using DecorationSource = std::function<QVariant(int imageIndex)>;
+
+    explicit ImageListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void setDecorationSource(DecorationSource source);
+
+    const std::vector<ImageListEntry>& entries() const { return m_entries; }
+    const ImageListEntry& entry(int row) const { return m_entries[size_t(row)]; }
+    int count() const { return int(m_entries.size()); }
+
+    void append(ImageListEntry entry);
+    // Removes the given rows (any order, duplicates allowed).
+    void removeEntries(std::vector<int> rows);
+    void clear();
+
+    // Sorts in place by the column's comparison; entries that compare equal
+    // keep their order. Selections follow the entries. Nothing is signalled
+    // when the order is already right.
+    void sort(int column, bool ascending);
+
+    // Rearranges the entries with `change`, which must keep their number.
+    // Selections stay on row positions.
+    void rearrange(const std::function<void(std::vector<ImageListEntry>&)>& change);
+
+    // Gives every entry the image index for the view (icons or thumbnails).
+    void assignImageIndexes(bool thumbnailView);
+
+    // The first row from the top whose record's FileName equals the path
+    // exactly, letter case included; -1 when none.
+    int findFileName(const QString& fileName) const;
+
+private:
+    std::vector<ImageListEntry> m_entries;
+    DecorationSource m_decoration;
+};
+
+} // namespace imagelist

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace app {
+class TFormMain;
+class TFormProgress;
+} // namespace app
+
+namespace apptest {
+
+// Scripted dialogs for one test: answers to Yes/No questions, the file names
+// the open and save dialogs return, and every question and error recorded.
+struct ScriptedDialogs
+{
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+
+    bool answer = false;
+    QString openFile;
+    QString saveFile;
+    QStringList questions;
+    QStringList errors;
+};
+
+// A fresh per-user folder (XDG_DATA_HOME) for one test; restored afterwards.
+class FreshDataHome
+{
+public:
+    FreshDataHome();
+    ~FreshDataHome();
+    QString path() const;
+    QString perUserFile(const QString& name) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The main window and the progress window as the program creates them.
+struct Program
+{
+    Program();
+    ~Program();
+    std::unique_ptr<app::TFormMain> main;
+    std::unique_ptr<app::TFormProgress> progress;
+};
+
+} // namespace apptest

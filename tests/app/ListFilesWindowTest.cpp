@@ -1,0 +1,215 @@
+#include "AppTestSupport.h"
+#include "TestSupport.h"
+#include "app/AppPaths.h"
+#include "app/ProgressWindow.h"
+#include "app/UnitMain.h"
+#include "imagelist/ImageListFile.h"
+#include "imagelist/ImageListModel.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+QStringList fileNames(const app::TFormMain& main)
+{
+    QStringList names;
+    for (const auto& e : main.listModel()->entries())
+        names << e.data->FileName;
+    return names;
+}
+
+// Counts how often a widget is shown.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(QWidget* w) { w->installEventFilter(this); }
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+class ListFiles : public testing::Test
+{
+protected:
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    testsupport::TempDir dir;
+    Program program;
+    app::TFormMain& main = *program.main;
+
+    QStringList makePictures(int n, const QString& prefix = QStringLiteral("p"))
+    {
+        QStringList paths;
+        for (int i = 0; i < n; ++i)
+            paths << dir.write(QStringLiteral("%1%2.jpg").arg(prefix).arg(i), "x");
+        return paths;
+    }
+};
+
+} // namespace
+
+TEST_F(ListFiles, SaveThenLoadGivesTheSameEntriesInOrder)
+{
+    const QStringList pictures = {dir.write(QStringLiteral("c.jpg"), "x"),
+                                  dir.write(QStringLiteral("a b.jpg"), "x"),
+                                  dir.write(QStringLiteral("ñ.png"), "x")};
+    for (const QString& p : pictures)
+        main.AddFileInfo(p);
+    dialogs.saveFile = dir.file(QStringLiteral("saved.txt"));
+    main.ToolButtonSaveImageListClick();
+    main.ToolButtonListClearClick();
+
+    dialogs.openFile = dialogs.saveFile;
+    main.ToolButtonLoadImageListClick();
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << "an empty list is not asked about";
+    EXPECT_EQ(fileNames(main), pictures);
+
+    dialogs.answer = false; // "No": append
+    main.ToolButtonLoadImageListClick();
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Clear the existing image list?")});
+    EXPECT_EQ(fileNames(main), pictures + pictures);
+
+    dialogs.answer = true; // "Yes": clear first
+    main.ToolButtonLoadImageListClick();
+    EXPECT_EQ(fileNames(main), pictures);
+    EXPECT_EQ(main.listingId(), 2u)
+        << "the list was cleared as the Clear button does (and once before)";
+}
+
+TEST_F(ListFiles, ProgressWindowShowsFromAHundredLinesAndCancelKeepsWhatWasAdded)
+{
+    const QStringList pictures = makePictures(100);
+    ShowCounter shown(program.progress.get());
+
+    imagelist::writeImageListFile(dir.file(QStringLiteral("99.txt")), pictures.mid(0, 99));
+    main.LoadImageList(dir.file(QStringLiteral("99.txt")));
+    EXPECT_EQ(main.listModel()->count(), 99);
+    EXPECT_EQ(shown.shows, 0);
+
+    imagelist::writeImageListFile(dir.file(QStringLiteral("100.txt")), pictures);
+    main.LoadImageList(dir.file(QStringLiteral("100.txt")));
+    EXPECT_EQ(main.listModel()->count(), 199);
+    EXPECT_EQ(shown.shows, 1);
+    EXPECT_TRUE(program.progress->isHidden());
+
+    QStringList thousand;
+    for (int i = 0; i < 10; ++i)
+        thousand += pictures;
+    imagelist::writeImageListFile(dir.file(QStringLiteral("1000.txt")), thousand);
+    main.ToolButtonListClearClick();
+    QObject::connect(program.progress->ProgressBar, &QProgressBar::valueChanged, [&](int v) {
+        if (v == 300)
+            program.progress->ButtonCancel->click();
+    });
+    main.LoadImageList(dir.file(QStringLiteral("1000.txt")));
+    EXPECT_EQ(main.listModel()->count(), 300);
+    EXPECT_TRUE(app::ProgressCancelled);
+    EXPECT_TRUE(program.progress->isHidden());
+}
+
+TEST_F(ListFiles, CommandLineTakesPicturesAndListsInOrder)
+{
+    const QStringList listed = makePictures(2, QStringLiteral("listed"));
+    const QString pic1 = dir.write(QStringLiteral("pic1.jpg"), "x");
+    const QString pic2 = dir.write(QStringLiteral("photo.txt.jpg"), "x");
+    const QString upper = dir.file(QStringLiteral("LIST.TXT"));
+    const QString mixed = dir.file(QStringLiteral("list.Txt"));
+    imagelist::writeImageListFile(upper, listed);
+    imagelist::writeImageListFile(mixed, {listed.last()});
+    app::setCommandLineArguments({pic1, upper, QStringLiteral("-autostartslideshow"), dir.path(),
+                                  dir.file(QStringLiteral("missing.jpg")), pic2, mixed});
+    main.FormActivate();
+    EXPECT_EQ(fileNames(main), (QStringList{pic1, listed[0], listed[1], pic2, listed[1]}));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_FALSE(main.TimerLoadLastList.isActive());
+}
+
+TEST_F(ListFiles, DroppedFilesAreTakenAsTheyComeAndFoldersAreIgnored)
+{
+    const QString a = dir.write(QStringLiteral("a.jpg"), "x");
+    const QString list = dir.file(QStringLiteral("list.txt"));
+    imagelist::writeImageListFile(list, {a});
+    const QString b = dir.write(QStringLiteral("b é.png"), "x");
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(b), QUrl::fromLocalFile(dir.path()),
+                  QUrl::fromLocalFile(list), QUrl::fromLocalFile(a),
+                  QUrl(QStringLiteral("https://example.org/x.jpg"))});
+    main.AddDroppedFiles(mime.urls());
+    EXPECT_EQ(fileNames(main), (QStringList{b, list, a})) << "a dropped list file is one entry";
+}
+
+TEST_F(ListFiles, ClosingSavesTheLastListOnlyWhenTheListHoldsEntries)
+{
+    const QString last = app::GetLastImageListFileName();
+    const QString older = dir.write(QStringLiteral("older.jpg"), "x");
+    imagelist::writeImageListFile(last, {older});
+    const QByteArray before = testsupport::readAll(last);
+
+    main.close();
+    EXPECT_EQ(testsupport::readAll(last), before) << "an empty list keeps the older last list";
+
+    const QString now = dir.write(QStringLiteral("now.jpg"), "x");
+    main.AddFileInfo(now);
+    main.close();
+    EXPECT_EQ(imagelist::readImageListFile(last), QStringList{now});
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(ListFiles, AListThatCannotBeWrittenShowsTheErrorAndKeepsTheOldFile)
+{
+    const QString target = dir.write(QStringLiteral("ro/list.txt"), QByteArray("\xFF\xFE", 2));
+    QFile::setPermissions(dir.file(QStringLiteral("ro")),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFile(dir.file(QStringLiteral("ro/probe"))).open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "running with permissions that ignore a read-only folder";
+    main.AddFileInfo(dir.write(QStringLiteral("x.jpg"), "x"));
+    dialogs.saveFile = target;
+    main.ToolButtonSaveImageList->click();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.first().contains(target));
+    EXPECT_EQ(testsupport::readAll(target), QByteArray("\xFF\xFE", 2));
+    EXPECT_EQ(main.listModel()->count(), 1);
+    QFile::setPermissions(dir.file(QStringLiteral("ro")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(ListFiles, HostileListFilesLoadWithoutAddingAnythingBogus)
+{
+    const QString real = dir.write(QStringLiteral("real.jpg"), "x");
+    QByteArray random(256 * 1024, '\0');
+    QRandomGenerator gen(7);
+    for (auto& c : random)
+        c = char(gen.bounded(256));
+    QByteArray longLine = QByteArray(100 * 1024, 'a') + "\r\n" + real.toUtf8() + "\r\n";
+    QStringList missing;
+    missing.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        missing << dir.file(QStringLiteral("gone/%1.jpg").arg(i));
+
+    main.LoadImageList(dir.write(QStringLiteral("random.txt"), random));
+    EXPECT_EQ(main.listModel()->count(), 0);
+    main.LoadImageList(dir.write(QStringLiteral("long.txt"), longLine));
+    EXPECT_EQ(fileNames(main), QStringList{real});
+    imagelist::writeImageListFile(dir.file(QStringLiteral("missing.txt")), missing);
+    main.LoadImageList(dir.file(QStringLiteral("missing.txt")));
+    EXPECT_EQ(fileNames(main), QStringList{real});
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    main.LoadImageList(dir.file(QStringLiteral("does-not-exist.txt")));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "a missing list is ignored without a message";
+}

@@ -1,0 +1,172 @@
+#include "AppTestSupport.h"
+#include "TestSupport.h"
+#include "app/UnitMain.h"
+#include "details/DetailsListModel.h"
+#include "imagelist/ImageListModel.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace {
+
+QStringList captions(const app::TFormMain& main)
+{
+    QStringList names;
+    for (const auto& e : main.listModel()->entries())
+        names << e.caption;
+    return names;
+}
+
+class ListWindow : public testing::Test
+{
+protected:
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    testsupport::TempDir dir;
+    Program program;
+    app::TFormMain& main = *program.main;
+};
+
+} // namespace
+
+TEST_F(ListWindow, AddFileInfoTakesFilesOnlyAndKeepsDuplicates)
+{
+    const QString longName =
+        QString(200, QChar(u'é')) + QStringLiteral(".jpg"); // 401 bytes in UTF-8
+    const QString weird =
+        dir.write(QStringLiteral("with blanks ß 写真.JPG"), QByteArray(1536, 'x'));
+    main.AddFileInfo(dir.path());
+    main.AddFileInfo(dir.file(QStringLiteral("missing.jpg")));
+    main.AddFileInfo(QString());
+    main.AddFileInfo(weird + QChar(0) + QStringLiteral("tail"));
+    EXPECT_EQ(main.listModel()->count(), 0);
+
+    main.AddFileInfo(weird);
+    main.AddFileInfo(weird);
+    ASSERT_EQ(main.listModel()->count(), 2);
+    const auto& entry = main.listModel()->entry(0);
+    EXPECT_EQ(entry.caption, QStringLiteral("with blanks ß 写真.JPG"));
+    EXPECT_EQ(entry.data->FileName, weird);
+    EXPECT_EQ(entry.data->FileSize, 1536);
+    EXPECT_EQ(entry.sizeText, QLocale().toString(1.5, 'f', 2) + QStringLiteral(" KB"));
+    EXPECT_GT(entry.data->LastWriteTime, 40000);
+    EXPECT_GE(entry.data->IconIndex, 0);
+    EXPECT_EQ(entry.data->ThumbnailIndex, -1);
+    EXPECT_EQ(main.FindListFileItem(weird), 0);
+
+    // Names longer than a file system allows simply name no file.
+    main.AddFileInfo(dir.file(longName + longName));
+    EXPECT_EQ(main.listModel()->count(), 2);
+}
+
+TEST_F(ListWindow, ColumnClicksFlipTheDirectionAndAResizeRestoresTheSort)
+{
+    main.AddFileInfo(dir.writeSized(QStringLiteral("b.jpg"), 1024));
+    main.AddFileInfo(dir.writeSized(QStringLiteral("A.jpg"), 3LL * 1024 * 1024 * 1024));
+    main.AddFileInfo(dir.writeSized(QStringLiteral("a.jpg"), 10));
+
+    main.ListerColumnClick(1);
+    EXPECT_EQ(captions(main), (QStringList{"A.jpg", "b.jpg", "a.jpg"}))
+        << "first click: largest first";
+    main.ListerColumnClick(1);
+    EXPECT_EQ(captions(main), (QStringList{"a.jpg", "b.jpg", "A.jpg"}));
+    main.ListerColumnClick(0);
+    EXPECT_EQ(captions(main), (QStringList{"b.jpg", "a.jpg", "A.jpg"}))
+        << "another column reverses again";
+    main.ListerColumnClick(0);
+    EXPECT_EQ(captions(main), (QStringList{"A.jpg", "a.jpg", "b.jpg"}));
+
+    main.selectRows({0});
+    main.ToolButtonListMoveDownClick();
+    EXPECT_EQ(captions(main), (QStringList{"a.jpg", "A.jpg", "b.jpg"}));
+    EXPECT_EQ(main.selectedRows(), std::vector<int>{1});
+    main.show();
+    main.resize(main.width() + 50, main.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(captions(main), (QStringList{"A.jpg", "a.jpg", "b.jpg"}));
+    EXPECT_EQ(main.selectedRows(), std::vector<int>{0}) << "the selection follows its entry";
+}
+
+TEST_F(ListWindow, MovesKeepTheSelectionOnTheMovedEntries)
+{
+    for (const char* n : {"0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"})
+        main.AddFileInfo(dir.write(QString::fromLatin1(n), "x"));
+    main.selectRows({2, 3, 5});
+    main.ToolButtonListMoveUp->click();
+    EXPECT_EQ(captions(main), (QStringList{"0.jpg", "2.jpg", "3.jpg", "1.jpg", "5.jpg", "4.jpg"}));
+    EXPECT_EQ(main.selectedRows(), (std::vector<int>{1, 2, 4}));
+
+    main.selectRows({0, 3});
+    main.ToolButtonListMoveUp->click();
+    EXPECT_EQ(captions(main), (QStringList{"0.jpg", "2.jpg", "3.jpg", "1.jpg", "5.jpg", "4.jpg"}));
+    EXPECT_EQ(main.selectedRows(), (std::vector<int>{0, 3}));
+}
+
+TEST_F(ListWindow, ShuffleKeepsTheSelectionOnItsRows)
+{
+    main.AddFileInfo(dir.write(QStringLiteral("one.jpg"), "x"));
+    main.AddFileInfo(dir.write(QStringLiteral("two.jpg"), "x"));
+    main.selectRows({0});
+    main.ImageListRandomize();
+    EXPECT_EQ(captions(main), (QStringList{"two.jpg", "one.jpg"}));
+    EXPECT_EQ(main.selectedRows(), std::vector<int>{0});
+}
+
+TEST_F(ListWindow, DeleteKeyRemovesTheSelectedEntries)
+{
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        main.AddFileInfo(dir.write(QString::fromLatin1(n), "x"));
+    main.ToolButtonReport->click();
+    main.selectRows({1, 3});
+    QTest::keyClick(main.ListerReport, Qt::Key_Delete);
+    EXPECT_EQ(captions(main), (QStringList{"a.jpg", "c.jpg"}));
+    QTest::keyClick(main.ListerReport, Qt::Key_Delete);
+    EXPECT_EQ(captions(main), (QStringList{"a.jpg", "c.jpg"}))
+        << "nothing selected, nothing removed";
+}
+
+TEST_F(ListWindow, ClearEmptiesTheListAndRaisesTheGeneration)
+{
+    main.AddFileInfo(dir.write(QStringLiteral("a.jpg"), "x"));
+    main.ToolButtonListClear->click();
+    EXPECT_EQ(main.listModel()->count(), 0);
+    EXPECT_EQ(main.listingId(), 1u);
+    main.ToolButtonListClearClick();
+    EXPECT_EQ(main.listingId(), 2u);
+}
+
+TEST_F(ListWindow, ViewButtonsActAsAPairOfWhichOneIsAlwaysDown)
+{
+    main.AddFileInfo(dir.write(QStringLiteral("a.jpg"), "x"));
+    ASSERT_TRUE(main.thumbnailViewActive());
+    main.ToolButtonThumbnails->click(); // already down: stays down
+    EXPECT_TRUE(main.ToolButtonThumbnails->isChecked());
+    EXPECT_FALSE(main.ToolButtonReport->isChecked());
+    EXPECT_TRUE(main.thumbnailViewActive());
+
+    main.ToolButtonReport->click();
+    EXPECT_TRUE(main.ToolButtonReport->isChecked());
+    EXPECT_FALSE(main.ToolButtonThumbnails->isChecked());
+    EXPECT_FALSE(main.thumbnailViewActive());
+    EXPECT_EQ(main.listModel()->entry(0).imageIndex, main.listModel()->entry(0).data->IconIndex);
+    EXPECT_FALSE(main.listModel()->data(main.listModel()->index(0, 0), Qt::DecorationRole).isNull())
+        << "report view shows the file icon";
+}
+
+TEST_F(ListWindow, DeselectingPutsNoFileSelectedIntoTheDetails)
+{
+    main.AddFileInfo(dir.write(QStringLiteral("a.jpg"), "x"));
+    main.detailsModel()->clearAll();
+    main.selectRows({0});
+    main.listSelection()->clearSelection();
+    ASSERT_EQ(main.detailsModel()->rowCount(), 1);
+    EXPECT_EQ(main.detailsModel()->item(0)->text(), QStringLiteral("No file selected."));
+    EXPECT_FALSE(main.detailsModel()->groupView());
+}

@@ -1,0 +1,76 @@
+#include "imagelist/ImageListFile.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace imagelist;
+using testsupport::TempDir;
+
+TEST(ImageListFile, WritesUtf16LeWithMarkAndCrLfAfterEveryLine)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("list.txt"));
+    const QStringList paths = {QStringLiteral("/p/one.jpg"), QStringLiteral("/p/zwei ä.png"),
+                               QStringLiteral("/p/three.gif")};
+    writeImageListFile(path, paths);
+    const QByteArray bytes = testsupport::readAll(path);
+    EXPECT_EQ(bytes, QByteArray("\xFF\xFE", 2) +
+                         testsupport::utf16le(
+                             QStringLiteral("/p/one.jpg\r\n/p/zwei ä.png\r\n/p/three.gif\r\n")));
+    EXPECT_EQ(readImageListFile(path), paths);
+
+    writeImageListFile(path, {});
+    EXPECT_EQ(testsupport::readAll(path), QByteArray("\xFF\xFE", 2));
+    EXPECT_TRUE(readImageListFile(path).isEmpty());
+}
+
+TEST(ImageListFile, ReadsFilesOfOtherToolsInEveryEncoding)
+{
+    TempDir dir;
+    QByteArray be("\xFE\xFF", 2);
+    for (QChar c : QStringLiteral("/p/a.jpg\r\n/p/b.jpg"))
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"utf8-bom.txt", QByteArray("\xEF\xBB\xBF/p/ä.jpg\n/p/b.jpg\n"), {"/p/ä.jpg", "/p/b.jpg"}},
+        {"cp1252.txt", QByteArray("/p/Caf\xE9.jpg\r\n/p/b.jpg"), {"/p/Café.jpg", "/p/b.jpg"}},
+        {"utf16be.txt", be, {"/p/a.jpg", "/p/b.jpg"}},
+        {"blank-line.txt", QByteArray("/p/a.jpg\n\n/p/b.jpg\n"), {"/p/a.jpg", "", "/p/b.jpg"}},
+        {"cr-only.txt", QByteArray("/p/a.jpg\r/p/b.jpg\r"), {"/p/a.jpg", "/p/b.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readImageListFile(dir.write(QString::fromLatin1(c.name), c.bytes)), c.lines);
+    }
+}
+
+TEST(ImageListFile, FailedWriteThrowsAndKeepsTheOldList)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("ro/list.txt"));
+    dir.write(QStringLiteral("ro/list.txt"), QByteArray("\xFF\xFE/\0a\0", 6));
+    const QByteArray before = testsupport::readAll(path);
+    QFile::setPermissions(dir.file(QStringLiteral("ro")),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFile(dir.file(QStringLiteral("ro/probe"))).open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "running with permissions that ignore a read-only folder";
+    EXPECT_THROW(writeImageListFile(path, {QStringLiteral("/x.jpg")}), std::runtime_error);
+    EXPECT_EQ(testsupport::readAll(path), before);
+    QFile::setPermissions(dir.file(QStringLiteral("ro")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(ImageListFile, ListFileNamesAreTxtInAnyCase)
+{
+    for (const char* yes : {"/a/list.txt", "/a/LIST.TXT", "/a/list.Txt"})
+        EXPECT_TRUE(isImageListFileName(QString::fromLatin1(yes))) << yes;
+    for (const char* no : {"/a/photo.txt.jpg", "/a.txt/photo", "/a/txt"})
+        EXPECT_FALSE(isImageListFileName(QString::fromLatin1(no))) << no;
+}
