@@ -25,9 +25,12 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
     // Never fall back to writing in place: a failed write must not truncate
     // the old file.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write that fails (a full disk, a size limit) is
+    // seen here: a failure only found when the buffer is flushed at commit()
+    // would still put a truncated file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(path, file.errorString());
-    if (file.write(bytes) != bytes.size())
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError)
         fail(path, file.errorString());
     if (!file.commit())
         fail(path, file.errorString());

@@ -5,15 +5,19 @@
 #include "app/UnitMain.h"
 #include "imagelist/ImageListFile.h"
 #include "imagelist/ImageListModel.h"
+#include "platform/ini/IniFile.h"
 
 #include <QEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -172,20 +176,22 @@ TEST_F(ListFiles, ClosingSavesTheLastListOnlyWhenTheListHoldsEntries)
 
 TEST_F(ListFiles, AListThatCannotBeWrittenShowsTheErrorAndKeepsTheOldFile)
 {
-    const QString target = dir.write(QStringLiteral("ro/list.txt"), QByteArray("\xFF\xFE", 2));
-    QFile::setPermissions(dir.file(QStringLiteral("ro")),
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFile(dir.file(QStringLiteral("ro/probe"))).open(QIODevice::WriteOnly))
-        GTEST_SKIP() << "running with permissions that ignore a read-only folder";
-    main.AddFileInfo(dir.write(QStringLiteral("x.jpg"), "x"));
+    const QString target = dir.write(QStringLiteral("list.txt"), QByteArray("\xFF\xFE", 2));
+    const QString last = app::GetLastImageListFileName();
+    imagelist::writeImageListFile(last, {QStringLiteral("/older/list/entry.jpg")});
+    const QByteArray lastBefore = testsupport::readAll(last);
+    main.AddFileInfo(dir.write(QString(120, QChar(u'n')) + QStringLiteral(".jpg"), "x"));
     dialogs.saveFile = target;
-    main.ToolButtonSaveImageList->click();
-    ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors.first().contains(target));
+    {
+        testsupport::ScopedFileSizeLimit diskFull(100);
+        main.ToolButtonSaveImageList->click();
+        main.close();
+    }
+    ASSERT_GE(dialogs.errors.size(), 2);
+    EXPECT_TRUE(dialogs.errors.first().contains(target)) << dialogs.errors.first().toStdString();
     EXPECT_EQ(testsupport::readAll(target), QByteArray("\xFF\xFE", 2));
+    EXPECT_EQ(testsupport::readAll(last), lastBefore) << "a failed close keeps the older last list";
     EXPECT_EQ(main.listModel()->count(), 1);
-    QFile::setPermissions(dir.file(QStringLiteral("ro")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(ListFiles, HostileListFilesLoadWithoutAddingAnythingBogus)
@@ -212,4 +218,34 @@ TEST_F(ListFiles, HostileListFilesLoadWithoutAddingAnythingBogus)
 
     main.LoadImageList(dir.file(QStringLiteral("does-not-exist.txt")));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << "a missing list is ignored without a message";
+}
+
+TEST(Program, TerminationSignalSavesTheListAndTheLayoutLikeExit)
+{
+    FreshDataHome home;
+    testsupport::TempDir dir;
+    const QString picture = dir.write(QStringLiteral("shown on start.jpg"), "x");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VISTRELLO_PROGRAM), {picture});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // The window takes the command line in at its first activation.
+    const QString iniFile = home.perUserFile(QStringLiteral("vistrello.ini"));
+    for (int i = 0; i < 100 && !QFile::exists(iniFile); ++i)
+        QThread::msleep(50);
+    QThread::msleep(500);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    EXPECT_EQ(imagelist::readImageListFile(home.perUserFile(QStringLiteral("Last image list.txt"))),
+              QStringList{picture});
+    const platform::IniFile ini(iniFile);
+    EXPECT_TRUE(
+        ini.value(QStringLiteral("Settings"), QStringLiteral("ListerViewModeThumbs")).has_value());
 }

@@ -54,17 +54,16 @@ TEST(ImageListFile, ReadsFilesOfOtherToolsInEveryEncoding)
 TEST(ImageListFile, FailedWriteThrowsAndKeepsTheOldList)
 {
     TempDir dir;
-    const QString path = dir.file(QStringLiteral("ro/list.txt"));
-    dir.write(QStringLiteral("ro/list.txt"), QByteArray("\xFF\xFE/\0a\0", 6));
+    const QString path =
+        dir.write(QStringLiteral("list.txt"), QByteArray("\xFF\xFE/\0a\0\r\0\n\0", 10));
     const QByteArray before = testsupport::readAll(path);
-    QFile::setPermissions(dir.file(QStringLiteral("ro")),
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFile(dir.file(QStringLiteral("ro/probe"))).open(QIODevice::WriteOnly))
-        GTEST_SKIP() << "running with permissions that ignore a read-only folder";
-    EXPECT_THROW(writeImageListFile(path, {QStringLiteral("/x.jpg")}), std::runtime_error);
+    {
+        testsupport::ScopedFileSizeLimit diskFull(64);
+        EXPECT_THROW(writeImageListFile(path, {QString(100, QChar(u'p'))}), std::runtime_error);
+    }
     EXPECT_EQ(testsupport::readAll(path), before);
-    QFile::setPermissions(dir.file(QStringLiteral("ro")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_THROW(writeImageListFile(dir.file(QStringLiteral("no/such/folder.txt")), {}),
+                 std::runtime_error);
 }
 
 TEST(ImageListFile, ListFileNamesAreTxtInAnyCase)

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <stdexcept>
+#include <sys/resource.h>
 
 namespace testsupport {
 
@@ -47,6 +49,24 @@ QByteArray readAll(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(std::int64_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_previous = limit.rlim_cur;
+    limit.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(m_previous);
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 QByteArray utf16le(const QString& text)

@@ -30,6 +30,20 @@ private:
 
 QByteArray readAll(const QString& path);
 
+// While it lives, no file of this process may grow beyond `bytes`: writes past
+// it fail (EFBIG) as on a full disk, also for root, who ignores permissions.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(std::int64_t bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    std::uint64_t m_previous;
+};
+
 // UTF-16LE bytes of `text`, without byte-order mark.
 QByteArray utf16le(const QString& text);
 

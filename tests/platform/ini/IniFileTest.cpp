@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -126,14 +127,15 @@ TEST(IniFile, FailedSaveThrowsAndLeavesTheOldFileWhole)
 {
     TempDir dir;
     const QByteArray original = iniBytes(QStringLiteral("[S]\r\nK=1\r\n"));
-    const QString path = dir.write(QStringLiteral("sub/t.ini"), original);
+    const QString path = dir.write(QStringLiteral("t.ini"), original);
     IniFile ini(path);
-    ini.writeInteger(QStringLiteral("S"), QStringLiteral("K"), 2);
-    QFile::setPermissions(dir.file(QStringLiteral("sub")),
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFile(dir.file(QStringLiteral("sub/probe"))).open(QIODevice::WriteOnly))
-        GTEST_SKIP() << "running with permissions that ignore a read-only folder";
-    EXPECT_THROW(ini.save(), std::runtime_error);
+    ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QString(200, QChar(u'x')));
+    {
+        testsupport::ScopedFileSizeLimit diskFull(64);
+        EXPECT_THROW(ini.save(), std::runtime_error);
+    }
     EXPECT_EQ(testsupport::readAll(path), original);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.ini")})
+        << "no temporary file is left behind";
     EXPECT_THROW(IniFile(QString()).save(), std::runtime_error);
 }

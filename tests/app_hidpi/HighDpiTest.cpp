@@ -1,0 +1,70 @@
+#include "AppTestSupport.h"
+#include "app/AppPaths.h"
+#include "app/Config.h"
+#include "app/ProgressWindow.h"
+#include "app/ScaleFunctions.h"
+#include "app/StartUp.h"
+#include "app/UnitMain.h"
+#include "platform/ini/IniFile.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QToolBar>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+TEST(HighDpi, FollowingTheMonitorScalesTheWindowAndItsSizes)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    QCursor::setPos(100, 100);
+    app::chooseDisplayScaling();
+    ASSERT_EQ(app::DisplayScaling, 144);
+
+    auto main = std::make_unique<app::TFormMain>();
+    EXPECT_EQ(app::DisplayScaling, 144) << "1280 x 700 at 150 % fits 2880 x 1620";
+    EXPECT_EQ(main->thumbnailSize(), QSize(240, 180));
+    EXPECT_EQ(main->ToolBarFileIcons->iconSize(), QSize(36, 36));
+    EXPECT_EQ(main->minimumSize(), QSize(1920, 1050));
+    EXPECT_EQ(main->font().pixelSize(), 20); // 13 px at 150 %, rounded half away
+    EXPECT_EQ(main->ListViewEXIFTags->minimumWidth(), 300);
+
+    app::TFormProgress progress(main.get());
+    EXPECT_EQ(progress.size(), QSize(494, 179));
+    EXPECT_EQ(progress.LabelProgressCurrent->geometry(), QRect(36, 83, 422, 30));
+    EXPECT_EQ(progress.frameGeometry().center(),
+              QGuiApplication::primaryScreen()->geometry().center());
+    app::DisplayScaling = 96;
+}
+
+TEST(HighDpi, AStoredScalingOf96MeansNoScalingAnywhere)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    platform::IniFile ini(app::GetSettingsFileName());
+    config::write(ini, config::Scaling, 96);
+    ini.save();
+    app::chooseDisplayScaling();
+    ASSERT_EQ(app::DisplayScaling, 96);
+    app::TFormMain main;
+    EXPECT_EQ(main.thumbnailSize(), QSize(160, 120));
+    EXPECT_EQ(main.minimumSize(), QSize(1280, 700));
+}
+
+TEST(HighDpi, AScalingTooLargeForTheMonitorUnderThePointerIsLowered)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    QCursor::setPos(3000, 100); // on the 1920 x 1080 display
+    app::DisplayScaling = 192;
+    app::TFormMain main;
+    // 1280 x 700 at 200 % is too large: min(1920 / 1280, 1032 / 700) * 96 = 141.
+    EXPECT_EQ(app::DisplayScaling, 141);
+    EXPECT_EQ(main.thumbnailSize(), QSize(235, 176));
+    app::DisplayScaling = 96;
+    QCursor::setPos(100, 100);
+}
