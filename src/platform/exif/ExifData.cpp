@@ -185,7 +185,7 @@ std::optional<double> ExifData::real(const Tag& tag, quint32 index) const
 
 std::optional<QString> ExifData::text(const Tag& tag) const
 {
-    if (!isTextType(tag.type()))
+    if (!isTextType(tag.type()) || !tag.valueKept())
         return std::nullopt;
     const QByteArrayView bytes = rawValue(tag);
     if (isWindowsTextTag(tag))

@@ -4,6 +4,7 @@
 #include "TiffParser.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <new>
 
 namespace platform::exif {
@@ -140,6 +141,10 @@ std::optional<ExifData> readExif(ByteSource& source, bool readBlockAtOnce)
 
 std::optional<ExifData> readExifFromFile(const QString& path)
 {
+    // Only regular files: opening a FIFO would wait for a writer, and a
+    // device has no size to check offsets against.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -15,10 +15,10 @@ namespace platform::exif {
 // - PNG: the eXIf chunk, found by reading chunk headers and skipping over
 //   chunk data;
 // - TIFF: the file itself, read directory by directory.
-// Nullopt when the file cannot be opened, is none of these formats, holds no
-// EXIF block, or the block does not start with a TIFF header. Damage after
-// the header is reported through ExifData's load errors instead. Never
-// throws.
+// Nullopt when the path names no regular file, the file cannot be opened, is
+// none of these formats or holds no EXIF block, or the block does not start
+// with a TIFF header. Damage after the header is reported through ExifData's
+// load errors instead. Never throws.
 std::optional<ExifData> readExifFromFile(const QString& path);
 
 // The same for a picture in memory. Also takes a bare block: "Exif\0" and

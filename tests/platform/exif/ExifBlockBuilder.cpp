@@ -175,7 +175,8 @@ QByteArray jpegFile(const QByteArray& block)
 QByteArray jpegWithExifAfterScan(const QByteArray& block)
 {
     return QByteArray("\xFF\xD8") +
-           jpegSegment('\xE0', QByteArray("JFIF\0\1\1\0\0\1\0\1\0\0", 14)) + kScan +
+           jpegSegment('\xE0', QByteArray("JFIF\0\1\1\0\0\1\0\1\0\0", 14)) +
+           jpegSegment('\xDA', QByteArray("\x01\x01\x00\x00\x3F\x00", 6)) +
            jpegSegment('\xE1', QByteArray("Exif\0\0", 6) + block) + "\xFF\xD9";
 }
 

@@ -86,7 +86,8 @@ QByteArray jpegSegment(char marker, const QByteArray& payload);
 // bytes of scan data, end of image. Not decodable; enough for the reader.
 QByteArray jpegFile(const QByteArray& block);
 
-// A JPEG file whose EXIF segment comes only after the start of scan.
+// A JPEG file whose EXIF segment comes only after the start of scan, right
+// after its header, where a walk that went on past it would find it.
 QByteArray jpegWithExifAfterScan(const QByteArray& block);
 
 // A PNG file with the block in an eXIf chunk before or after the image data

@@ -155,6 +155,7 @@ TEST(ExifContainers, LargeTiffReadInPlace)
         EXPECT_FALSE(tag->valueKept());
         EXPECT_TRUE(exif->rawValue(*tag).isEmpty());
         EXPECT_EQ(exif->integer(*tag), std::nullopt);
+        EXPECT_EQ(exif->text(*tag), std::nullopt);
     }
 }
 

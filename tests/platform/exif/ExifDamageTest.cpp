@@ -73,13 +73,13 @@ const std::vector<DamageCase>& damageCases()
              b.setFirstDirectory(b.addDirectory({TiffBuilder::ascii(tags::ExifIfdPointer, "8")}));
          },
          {{Section::Main, 1, {}}, {Section::Exif, 0, kBadOffset}}},
-        {"entry count runs past the end",
+        {"directory's tag count runs past the end",
          [](TiffBuilder& b) {
              b.setFirstDirectory(
                  b.addDirectory({orientation(b), b.shorts(tags::ResolutionUnit, {2})}, 0, 40));
          },
          {{Section::Main, 2, kBadCount}}},
-        {"tag count runs past the end",
+        {"tag's value runs past the end",
          [](TiffBuilder& b) {
              b.setFirstDirectory(b.addDirectory({orientation(b), Entry{270, 2, 1000, {}, 8}}));
          },
