@@ -1,0 +1,10 @@
+#include "GR32_BackendRelease.h"
+
+namespace imaging {
+
+platform::PixelBuffer TGDIReleaseBackend::ReleaseHandle()
+{
+    return takeSurface();
+}
+
+} // namespace imaging
