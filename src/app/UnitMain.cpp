@@ -20,9 +20,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -36,6 +38,25 @@ QString q(const char* text)
 {
     return QString::fromLatin1(text);
 }
+
+class CompactToolBarStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_ToolBarItemSpacing:
+        case PM_ToolBarItemMargin:
+        case PM_ToolBarFrameWidth:
+            return 0;
+        case PM_ToolBarSeparatorExtent:
+            return 7;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
 
 } // namespace
 
@@ -132,6 +153,7 @@ void TFormMain::buildControls()
     ListerReport->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListerReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListerReport->setIconSize(QSize(16, 16));
+    ListerReport->header()->setFont(uiFont(13, false));
     ListerReport->header()->setSectionsClickable(true);
     ListerReport->header()->setSectionsMovable(false);
     ListerReport->header()->setStretchLastSection(false);
@@ -163,6 +185,7 @@ void TFormMain::buildControls()
     ListViewEXIFTags->setObjectName(q("ListViewEXIFTags"));
     ListViewEXIFTags->setFont(uiFont(11, false));
     ListViewEXIFTags->setModel(DetailsModel);
+    ListViewEXIFTags->header()->setFont(uiFont(11, false));
     ListViewEXIFTags->setMinimumWidth(200);
     ListViewEXIFTags->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListViewEXIFTags->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -177,12 +200,17 @@ void TFormMain::buildControls()
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({870, 1280 - 870});
 
-    StatusPanelHint = new QLabel(this);
+    statusBar()->setObjectName(q("StatusBar"));
+    statusBar()->setFont(uiFont(12, false));
+    statusBar()->setSizeGripEnabled(false);
+    StatusPanelHint = new QLabel(statusBar());
     StatusPanelHint->setObjectName(q("StatusPanelHint"));
-    StatusPanelRight = new QLabel(this);
+    StatusPanelHint->setTextFormat(Qt::PlainText);
+    StatusPanelHint->setMinimumWidth(1);
+    StatusPanelRight = new QLabel(statusBar());
     StatusPanelRight->setObjectName(q("StatusPanelRight"));
     StatusPanelRight->setFixedWidth(600);
-    statusBar()->setFont(uiFont(12, false));
+    statusBar()->addWidget(StatusPanelHint, 1);
     statusBar()->addPermanentWidget(StatusPanelRight);
 
     PopupMenuLister = new QMenu(this);
@@ -219,65 +247,117 @@ void TFormMain::buildToolBar()
     ToolBarFileIcons->setIconSize(QSize(24, 24));
     ToolBarFileIcons->setMovable(false);
     ToolBarFileIcons->setFloatable(false);
-    auto* rowLayout = new QHBoxLayout(PanelCommandButtons);
-    rowLayout->setContentsMargins(4, 0, 0, 0);
-    rowLayout->addWidget(ToolBarFileIcons);
-    rowLayout->addStretch(1);
+    ToolBarFileIcons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ToolBarFileIcons->move(4, 1);
 
-    const auto button = [this](const char* name, const char* caption, const char* hint,
-                               bool checkable) {
+    enum class Kind
+    {
+        Check,
+        Text,
+        Plain
+    };
+    const auto button = [this](const char* name, const char* caption, const char* hint, Kind kind,
+                               int imageIndex) {
         auto* b = new QToolButton(ToolBarFileIcons);
         b->setObjectName(q(name));
+        // Tool buttons take a font of their own from the platform theme
+        // unless they are given one.
+        b->setFont(ToolBarFileIcons->font());
         b->setText(q(caption));
         b->setToolTip(q(hint));
         b->setStatusTip(q(hint));
-        b->setCheckable(checkable);
+        b->setCheckable(kind == Kind::Check);
         b->setAutoRaise(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setToolButtonStyle(kind == Kind::Text ? Qt::ToolButtonTextBesideIcon
+                                                 : Qt::ToolButtonIconOnly);
+        b->setProperty("imageIndex", imageIndex);
+        // Until the pictures are loaded, an empty one keeps each button's size.
+        QPixmap blank(24, 24);
+        blank.fill(Qt::transparent);
+        b->setIcon(QIcon(blank));
         b->setFixedHeight(30);
         ToolBarFileIcons->addWidget(b);
+        FButtonHints.insert(b, q(hint));
         return b;
     };
-    ToolButtonReport = button("ToolButtonReport", "", "List view mode.", true);
-    ToolButtonThumbnails = button("ToolButtonThumbnails", "", "Thumbnail view mode.", true);
-    ToolButtonReport->setText(q("List"));
-    ToolButtonThumbnails->setText(q("Thumbnails"));
+    ToolButtonReport = button("ToolButtonReport", "", "List view mode.", Kind::Check, 0);
+    ToolButtonThumbnails =
+        button("ToolButtonThumbnails", "", "Thumbnail view mode.", Kind::Check, 1);
     ToolBarFileIcons->addSeparator();
     ToolButtonListClear =
-        button("ToolButtonListClear", "Clear list", "Clear the image list.", false);
+        button("ToolButtonListClear", "Clear list", "Clear the image list.", Kind::Text, 2);
     ToolBarFileIcons->addSeparator();
-    ToolButtonListMoveUp =
-        button("ToolButtonListMoveUp", "Move up", "Move selected images up in the list.", false);
+    ToolButtonListMoveUp = button("ToolButtonListMoveUp", "Move up",
+                                  "Move selected images up in the list.", Kind::Plain, 3);
     ToolButtonListMoveDown = button("ToolButtonListMoveDown", "Move down",
-                                    "Move selected images down in the list.", false);
+                                    "Move selected images down in the list.", Kind::Plain, 4);
     ToolBarFileIcons->addSeparator();
-    ToolButtonInfo = button("ToolButtonInfo", "Display details and EXIF information", "", true);
+    ToolButtonPlaySlideshow =
+        button("ToolButtonPlaySlideshow", "Play slideshow", "Play slideshow.", Kind::Text, 5);
+    ToolButtonStopSlideshow =
+        button("ToolButtonStopSlideshow", "Stop slideshow",
+               "Stop slideshow (pauses on currently displayed image).", Kind::Plain, 6);
+    ToolButtonSlideshowPrevious = button("ToolButtonSlideshowPrevious", "Slideshow previous",
+                                         "Slideshow previous image.", Kind::Plain, 9);
+    ToolButtonSlideshowNext = button("ToolButtonSlideshowNext", "Slideshow next",
+                                     "Slideshow next image.", Kind::Plain, 10);
+    ToolButtonSlideshowPrevious->setEnabled(false);
+    ToolButtonSlideshowNext->setEnabled(false);
+    ToolButtonLocateCurrentImage =
+        button("ToolButtonLocateCurrentImage", "Locate current picture",
+               "Locate (select) currently displayed image on the list when playing slideshow.",
+               Kind::Text, 8);
+    ToolButtonBlank =
+        button("ToolButtonBlank", "Blank display",
+               "Show an empty black picture on secondary display (hide view).", Kind::Check, 14);
+    ToolButtonCloseViewer =
+        button("ToolButtonCloseViewer", "Close viewer", "Close viewer window.", Kind::Text, 15);
     ToolBarFileIcons->addSeparator();
-    ToolButtonLoadImageList =
-        button("ToolButtonLoadImageList", "Load image list", "Load image list from file...", false);
-    ToolButtonSaveImageList =
-        button("ToolButtonSaveImageList", "Save image list", "Save image list to file...", false);
+    ToolButtonInfo =
+        button("ToolButtonInfo", "Display details and EXIF information", "", Kind::Text, 16);
+    ToolButtonInfo->setCheckable(true);
+    ToolBarFileIcons->addSeparator();
+    ToolButtonLoadImageList = button("ToolButtonLoadImageList", "Load image list",
+                                     "Load image list from file...", Kind::Text, 12);
+    ToolButtonSaveImageList = button("ToolButtonSaveImageList", "Save image list",
+                                     "Save image list to file...", Kind::Text, 11);
+    // Three buttons show their hint only in the status bar at first.
+    for (QToolButton* b : {ToolButtonLocateCurrentImage, ToolButtonBlank, ToolButtonCloseViewer})
+        b->setToolTip(QString());
 
     const auto guarded = [this](void (TFormMain::*handler)()) {
         return [this, handler] {
             dialogs::runReportingErrors([this, handler] { (this->*handler)(); });
         };
     };
-    connect(ToolButtonReport, &QToolButton::clicked, this,
-            guarded(&TFormMain::ToolButtonReportClick));
-    connect(ToolButtonThumbnails, &QToolButton::clicked, this,
-            guarded(&TFormMain::ToolButtonThumbnailsClick));
-    connect(ToolButtonListClear, &QToolButton::clicked, this,
-            guarded(&TFormMain::ToolButtonListClearClick));
-    connect(ToolButtonListMoveUp, &QToolButton::clicked, this,
-            guarded(&TFormMain::ToolButtonListMoveUpClick));
-    connect(ToolButtonListMoveDown, &QToolButton::clicked, this,
-            guarded(&TFormMain::ToolButtonListMoveDownClick));
-    connect(ToolButtonInfo, &QToolButton::clicked, this, guarded(&TFormMain::ToolButtonInfoClick));
-    connect(ToolButtonLoadImageList, &QToolButton::clicked, this,
-            guarded(&TFormMain::ToolButtonLoadImageListClick));
-    connect(ToolButtonSaveImageList, &QToolButton::clicked, this,
-            guarded(&TFormMain::ToolButtonSaveImageListClick));
+    const auto on = [this](QToolButton* b, auto slot) {
+        connect(b, &QToolButton::clicked, this, slot);
+    };
+    on(ToolButtonReport, guarded(&TFormMain::ToolButtonReportClick));
+    on(ToolButtonThumbnails, guarded(&TFormMain::ToolButtonThumbnailsClick));
+    on(ToolButtonListClear, guarded(&TFormMain::ToolButtonListClearClick));
+    on(ToolButtonListMoveUp, guarded(&TFormMain::ToolButtonListMoveUpClick));
+    on(ToolButtonListMoveDown, guarded(&TFormMain::ToolButtonListMoveDownClick));
+    on(ToolButtonPlaySlideshow, guarded(&TFormMain::ToolButtonPlaySlideshowClick));
+    on(ToolButtonStopSlideshow, [this] { Q_EMIT slideshowStopRequested(); });
+    on(ToolButtonSlideshowPrevious, [this] { Q_EMIT slideshowPreviousRequested(); });
+    on(ToolButtonSlideshowNext, [this] { Q_EMIT slideshowNextRequested(); });
+    on(ToolButtonLocateCurrentImage, [this] { Q_EMIT locateCurrentImageRequested(); });
+    on(ToolButtonBlank, [this] { Q_EMIT blankDisplayToggled(ToolButtonBlank->isChecked()); });
+    on(ToolButtonCloseViewer, [this] { Q_EMIT closeViewerRequested(); });
+    on(ToolButtonInfo, guarded(&TFormMain::ToolButtonInfoClick));
+    on(ToolButtonLoadImageList, guarded(&TFormMain::ToolButtonLoadImageListClick));
+    on(ToolButtonSaveImageList, guarded(&TFormMain::ToolButtonSaveImageListClick));
+
+    // Tight spacing between the buttons, so that the captions fit beside the
+    // browser on a full-HD display.
+    auto* compact = new CompactToolBarStyle;
+    compact->setParent(ToolBarFileIcons);
+    ToolBarFileIcons->setStyle(compact);
+    for (QToolButton* b : ToolBarFileIcons->findChildren<QToolButton*>())
+        b->setStyle(compact);
+
+    PanelCommandButtons->installEventFilter(this);
 }
 
 void TFormMain::buildMenus()
@@ -287,7 +367,8 @@ void TFormMain::buildMenus()
             dialogs::runReportingErrors([this, handler] { (this->*handler)(); });
         };
     };
-    QMenu* file = menuBar()->addMenu(q("&File"));
+    menuBar()->setFont(uiFont(12, false));
+    QMenu* file = menuBar()->addMenu(q("File"));
     file->addAction(q("Load Image List..."), this,
                     guarded(&TFormMain::ToolButtonLoadImageListClick));
     file->addAction(q("Save Image List..."), this,
@@ -296,6 +377,10 @@ void TFormMain::buildMenus()
     file->addSeparator();
     QAction* exit = file->addAction(q("Exit"), this, &QWidget::close);
     exit->setShortcut(QKeySequence::Quit);
+    QMenu* options = menuBar()->addMenu(q("Options"));
+    options->addAction(q("Settings..."), this, guarded(&TFormMain::Settings1Click));
+    QMenu* help = menuBar()->addMenu(q("Help"));
+    help->addAction(q("Privacy Policy..."), this, guarded(&TFormMain::PrivacyPolicy1Click));
 }
 
 void TFormMain::FormCreate()
@@ -349,6 +434,8 @@ void TFormMain::FormCreate()
     // 16. Animated GIF hand-over.
     RegisterGIFMessage();
 
+    qApp->installEventFilter(&ApplicationEvents1);
+
     DetailsModel->showNoFileSelected();
 }
 
@@ -364,10 +451,8 @@ void TFormMain::LoadSmallImages()
     });
 }
 
-void TFormMain::MeasureToolBarTextModes() {}
 void TFormMain::BindImageLibrary() {}
 void TFormMain::ShowSplash() {}
-void TFormMain::LoadIcons() {}
 void TFormMain::BuildThumbnailPlaceholder() {}
 void TFormMain::CreateThumbnailQueue() {}
 void TFormMain::OpenIntegratedBrowser() {}
@@ -381,6 +466,11 @@ void TFormMain::DropPendingThumbnailRequests() {}
 void TFormMain::FillDetailsList(const QString&) {}
 
 void TFormMain::StartSlideshowAsPlayButton()
+{
+    ToolButtonPlaySlideshowClick();
+}
+
+void TFormMain::ToolButtonPlaySlideshowClick()
 {
     Q_EMIT slideshowStartRequested();
 }
@@ -425,6 +515,11 @@ void TFormMain::SaveSettings()
 
 bool TFormMain::event(QEvent* e)
 {
+    if (e->type() == QEvent::StatusTip) {
+        // The first status panel shows the hint of the control under the pointer.
+        StatusPanelHint->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
     if (e->type() == QEvent::WindowActivate && FFirstActivation)
         dialogs::runReportingErrors([this] { FormActivate(); });
     return QMainWindow::event(e);
@@ -531,6 +626,7 @@ void TFormMain::FormClose()
 
 void TFormMain::FormDestroy()
 {
+    qApp->removeEventFilter(&ApplicationEvents1);
     TimerLoadLastList.stop();
     TimerAnimGIF.stop();
     StopThumbnailWorkers();

@@ -3,6 +3,7 @@
 #include "platform/widgets/FileIconCache.h"
 #include "platform/widgets/ImageStore.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
@@ -31,6 +32,24 @@ class ImageListModel;
 namespace app {
 
 class TFormProgress;
+
+// Arrow keys always act on the focused control (list, browser, edit box):
+// installed on the application, it keeps them from moving the focus to
+// another control when the focused one does not use them.
+class ArrowKeysToFocus : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// How much text the toolbar's buttons show; chosen by the width available.
+enum class TCommandButtonsDisplayMode
+{
+    cbtIcons,
+    cbtShort,
+    cbtLong
+};
 
 // The operator's main window: the browser panel on the left, the image list
 // with its toolbar on the right, the details pane at the right edge.
@@ -67,6 +86,24 @@ public:
     void AssignIconsToLister();
     void AssignThumbnailsToLister();
     void ToolButtonInfoClick();
+
+    // --- toolbar, hints, menus
+    void SetCommandButtonsType(TCommandButtonsDisplayMode mode);
+    void PanelCommandButtonsResize();
+    TCommandButtonsDisplayMode commandButtonsMode() const { return FCommandButtonsMode; }
+    int ToolBarCommandsWithTextWidthShort = 0;
+    int ToolBarCommandsWithTextWidthLong = 0;
+    // Turns the tooltips of every toolbar button off or on (the viewer turns
+    // them off while it is open on the same display).
+    void SetToolBarButtonsHints(bool show);
+    void LoadIcons();
+    // The toolbar's pictures by image index.
+    const platform::ImageStore& toolbarImages() const { return ImageListFilesButtons; }
+    void PrivacyPolicy1Click();
+    void Settings1Click();
+
+    // --- slideshow commands; the viewer connects to the signals
+    void ToolButtonPlaySlideshowClick();
 
     // --- image list files and intake
     void SaveImageList(const QString& fileName);
@@ -107,6 +144,13 @@ public:
     QToolButton* ToolButtonListClear;
     QToolButton* ToolButtonListMoveUp;
     QToolButton* ToolButtonListMoveDown;
+    QToolButton* ToolButtonPlaySlideshow;
+    QToolButton* ToolButtonStopSlideshow;
+    QToolButton* ToolButtonSlideshowPrevious;
+    QToolButton* ToolButtonSlideshowNext;
+    QToolButton* ToolButtonLocateCurrentImage;
+    QToolButton* ToolButtonBlank;
+    QToolButton* ToolButtonCloseViewer;
     QToolButton* ToolButtonInfo;
     QToolButton* ToolButtonLoadImageList;
     QToolButton* ToolButtonSaveImageList;
@@ -124,6 +168,12 @@ public:
 Q_SIGNALS:
     // The play button's action; the viewer connects to it.
     void slideshowStartRequested();
+    void slideshowStopRequested();
+    void slideshowPreviousRequested();
+    void slideshowNextRequested();
+    void locateCurrentImageRequested();
+    void blankDisplayToggled(bool blank);
+    void closeViewerRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -147,7 +197,6 @@ private:
     void MeasureToolBarTextModes();
     void BindImageLibrary();
     void ShowSplash();
-    void LoadIcons();
     void BuildThumbnailPlaceholder();
     void CreateThumbnailQueue();
     void OpenIntegratedBrowser();
@@ -169,6 +218,10 @@ private:
     TFormProgress* FormProgress = nullptr;
 
     platform::FileIconCache SmallIcons;
+    platform::ImageStore ImageListFilesButtons;
+    TCommandButtonsDisplayMode FCommandButtonsMode = TCommandButtonsDisplayMode::cbtLong;
+    QHash<QToolButton*, QString> FButtonHints;
+    ArrowKeysToFocus ApplicationEvents1;
     platform::ImageStore ImageListThumbnails;
     int SortListBy = -1;
     bool SortListAscending = true;

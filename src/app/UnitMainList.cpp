@@ -278,6 +278,8 @@ void TFormMain::ListerSelectionChanged(const QItemSelection& selected,
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == PanelCommandButtons && e->type() == QEvent::Resize)
+        PanelCommandButtonsResize();
     if (watched == ListerReport || watched == ListerThumbnails) {
         if (e->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(e);

@@ -1,0 +1,173 @@
+// The main window's shell: toolbar text modes, icons, hints, the status bar's
+// hint panel and the Help menu's privacy page.
+
+#include "UnitMain.h"
+#include "app/AppPaths.h"
+#include "app/Dialogs.h"
+#include "app/ScaleFunctions.h"
+#include "platform/MulDiv.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+// Resources compiled into the static library must be registered from outside
+// any namespace.
+static void initialiseResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace app {
+
+namespace {
+
+struct IconResource
+{
+    const char* name;
+    int requestedSize;
+};
+
+// Image index = position in this table.
+constexpr IconResource kToolbarIcons[] = {
+    {"01LIST", 32},     {"02THUMBS", 32}, {"03CLEAR", 48}, {"04ARROWUP", 32}, {"05ARROWDOWN", 32},
+    {"07PLAY", 256},    {"08STOP", 256},  {"09PRINT", 48}, {"10LOCATE", 48},  {"11BACKWARD", 256},
+    {"12FORWARD", 256}, {"13SAVE", 32},   {"14LOAD", 48},  {"15DETECT", 48},  {"16BLANK", 48},
+    {"17CLOSE", 48},    {"18INFO", 64},
+};
+
+// The picture at its source size, resampled to the toolbar's size; a
+// transparent picture when the resource cannot be decoded.
+QImage toolbarPicture(const IconResource& icon, QSize size)
+{
+    const QImage source(QStringLiteral(":/icons/%1.png").arg(QLatin1String(icon.name)));
+    if (source.isNull()) {
+        QImage empty(size, QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        return empty;
+    }
+    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+void TFormMain::LoadIcons()
+{
+    initialiseResources();
+    QIcon windowIcon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        windowIcon.addFile(QStringLiteral(":/icons/00MAINICON-%1.png").arg(size),
+                           QSize(size, size));
+    setWindowIcon(windowIcon);
+
+    const QSize size = ToolBarFileIcons->iconSize();
+    ImageListFilesButtons.reset(size);
+    for (const IconResource& icon : kToolbarIcons)
+        ImageListFilesButtons.add(toolbarPicture(icon, size));
+    for (QToolButton* b : ToolBarFileIcons->findChildren<QToolButton*>()) {
+        const QVariant index = b->property("imageIndex");
+        if (index.isValid())
+            b->setIcon(QIcon(ImageListFilesButtons.pixmap(index.toInt())));
+    }
+}
+
+void TFormMain::SetCommandButtonsType(TCommandButtonsDisplayMode mode)
+{
+    using Mode = TCommandButtonsDisplayMode;
+    const auto style = [](bool text) {
+        return text ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    };
+    for (QToolButton* b :
+         {ToolButtonListClear, ToolButtonPlaySlideshow, ToolButtonLocateCurrentImage,
+          ToolButtonCloseViewer, ToolButtonLoadImageList, ToolButtonSaveImageList})
+        b->setToolButtonStyle(style(mode != Mode::cbtIcons));
+    if (mode != Mode::cbtLong)
+        for (QToolButton* b :
+             {ToolButtonListMoveUp, ToolButtonListMoveDown, ToolButtonStopSlideshow,
+              ToolButtonSlideshowPrevious, ToolButtonSlideshowNext})
+            b->setToolButtonStyle(style(false));
+    ToolButtonInfo->setToolButtonStyle(style(mode == Mode::cbtLong));
+    FCommandButtonsMode = mode;
+
+    ToolBarFileIcons->adjustSize();
+    const int width = ToolBarFileIcons->sizeHint().width();
+    ToolBarFileIcons->resize(width, ToolBarFileIcons->sizeHint().height());
+    if (mode == Mode::cbtShort)
+        ToolBarCommandsWithTextWidthShort = width;
+    else if (mode == Mode::cbtLong)
+        ToolBarCommandsWithTextWidthLong = width;
+}
+
+void TFormMain::MeasureToolBarTextModes()
+{
+    SetCommandButtonsType(TCommandButtonsDisplayMode::cbtShort);
+    SetCommandButtonsType(TCommandButtonsDisplayMode::cbtLong);
+}
+
+void TFormMain::PanelCommandButtonsResize()
+{
+    if (ToolBarCommandsWithTextWidthShort <= 0)
+        return;
+    const int available = PanelCommandButtons->width() - ToolBarFileIcons->x() -
+                          platform::MulDiv(8, DisplayScaling, 96);
+    TCommandButtonsDisplayMode mode = TCommandButtonsDisplayMode::cbtIcons;
+    if (available >= ToolBarCommandsWithTextWidthLong)
+        mode = TCommandButtonsDisplayMode::cbtLong;
+    else if (available >= ToolBarCommandsWithTextWidthShort)
+        mode = TCommandButtonsDisplayMode::cbtShort;
+    if (mode != FCommandButtonsMode)
+        SetCommandButtonsType(mode);
+}
+
+void TFormMain::SetToolBarButtonsHints(bool show)
+{
+    for (auto it = FButtonHints.cbegin(); it != FButtonHints.cend(); ++it)
+        it.key()->setToolTip(show ? it.value() : QString());
+}
+
+void TFormMain::PrivacyPolicy1Click()
+{
+    initialiseResources();
+    const QString folder = perUserFolder();
+    if (folder.isEmpty())
+        throw std::runtime_error("The per-user folder cannot be created, so the privacy policy "
+                                 "cannot be shown.");
+    const QString page = folder + QStringLiteral("Privacy policy.html");
+    QFile::remove(page);
+    if (!QFile::copy(QStringLiteral(":/docs/privacy.html"), page))
+        throw std::runtime_error(QStringLiteral("Cannot write \"%1\".").arg(page).toStdString());
+    QFile::setPermissions(page, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+void TFormMain::Settings1Click() {}
+
+bool ArrowKeysToFocus::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || watched == focus || !watched->isWidgetType() || QApplication::activePopupWidget())
+        return false;
+    // An arrow key that the focused control left alone must not travel on to
+    // its parents, which would move the focus to another control.
+    if (event->type() == QEvent::KeyPress && static_cast<QWidget*>(watched)->isAncestorOf(focus)) {
+        event->accept();
+        focus->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+} // namespace app

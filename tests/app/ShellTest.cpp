@@ -1,0 +1,166 @@
+#include "AppTestSupport.h"
+#include "TestSupport.h"
+#include "app/ScaleFunctions.h"
+#include "app/UnitMain.h"
+#include "imagelist/ImageListModel.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+using Mode = app::TCommandButtonsDisplayMode;
+
+namespace {
+
+bool showsText(const QToolButton* b)
+{
+    return b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+}
+
+void setRowWidth(app::TFormMain& main, int width)
+{
+    main.PanelCommandButtons->resize(width, main.PanelCommandButtons->height());
+}
+
+} // namespace
+
+TEST(Shell, ToolbarTextModeFollowsTheRowWidthWithItsMargin)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    for (int scaling : {96, 120}) {
+        SCOPED_TRACE(scaling);
+        app::DisplayScaling = scaling;
+        app::TFormMain main;
+        main.show(); // hidden widgets get their resize events only when shown
+        ASSERT_EQ(app::DisplayScaling, scaling);
+        const int margin = scaling == 96 ? 8 : 10;
+        const int left = main.ToolBarFileIcons->x();
+        EXPECT_EQ(left, scaling == 96 ? 4 : 5);
+        ASSERT_GT(main.ToolBarCommandsWithTextWidthShort, 0);
+        ASSERT_GT(main.ToolBarCommandsWithTextWidthLong, main.ToolBarCommandsWithTextWidthShort);
+
+        const int longEdge = main.ToolBarCommandsWithTextWidthLong + left + margin;
+        const int shortEdge = main.ToolBarCommandsWithTextWidthShort + left + margin;
+        setRowWidth(main, longEdge);
+        EXPECT_EQ(main.commandButtonsMode(), Mode::cbtLong);
+        EXPECT_TRUE(showsText(main.ToolButtonInfo));
+        EXPECT_TRUE(showsText(main.ToolButtonPlaySlideshow));
+
+        setRowWidth(main, longEdge - 1);
+        EXPECT_EQ(main.commandButtonsMode(), Mode::cbtShort);
+        EXPECT_FALSE(showsText(main.ToolButtonInfo)) << "the longest caption goes first";
+        EXPECT_TRUE(showsText(main.ToolButtonPlaySlideshow));
+
+        setRowWidth(main, shortEdge - 1);
+        EXPECT_EQ(main.commandButtonsMode(), Mode::cbtIcons);
+        for (QToolButton* b : main.ToolBarFileIcons->findChildren<QToolButton*>())
+            EXPECT_FALSE(showsText(b)) << b->objectName().toStdString();
+
+        setRowWidth(main, shortEdge);
+        EXPECT_EQ(main.commandButtonsMode(), Mode::cbtShort);
+        setRowWidth(main, longEdge + 100);
+        EXPECT_EQ(main.commandButtonsMode(), Mode::cbtLong);
+        EXPECT_FALSE(showsText(main.ToolButtonListMoveUp)) << "plain buttons stay plain";
+        EXPECT_FALSE(showsText(main.ToolButtonReport));
+    }
+    app::DisplayScaling = 96;
+}
+
+TEST(Shell, IconsAndHints)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    Program program;
+    app::TFormMain& main = *program.main;
+
+    EXPECT_FALSE(main.windowIcon().isNull());
+    ASSERT_EQ(main.toolbarImages().count(), 17);
+    for (int i = 0; i < 17; ++i) {
+        SCOPED_TRACE(i);
+        const QImage image = main.toolbarImages().pixmap(i).toImage();
+        EXPECT_EQ(image.size(), QSize(24, 24));
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << "every picture is found and decoded";
+    }
+    EXPECT_FALSE(main.ToolButtonSlideshowNext->isEnabled());
+    EXPECT_FALSE(main.ToolButtonSlideshowPrevious->isEnabled());
+
+    EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow."));
+    EXPECT_TRUE(main.ToolButtonBlank->toolTip().isEmpty())
+        << "shown in the status bar only at first";
+    main.SetToolBarButtonsHints(false);
+    for (QToolButton* b : main.ToolBarFileIcons->findChildren<QToolButton*>())
+        EXPECT_TRUE(b->toolTip().isEmpty()) << b->objectName().toStdString();
+    main.SetToolBarButtonsHints(true);
+    EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow."));
+    EXPECT_EQ(main.ToolButtonBlank->toolTip(),
+              QStringLiteral("Show an empty black picture on secondary display (hide view)."));
+}
+
+TEST(Shell, StatusBarShowsHintsBesideTheFixedSecondPanel)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    Program program;
+    app::TFormMain& main = *program.main;
+    main.show();
+    QStatusTipEvent tip(main.ToolButtonListClear->statusTip());
+    QCoreApplication::sendEvent(main.ToolButtonListClear, &tip);
+    EXPECT_EQ(main.StatusPanelHint->text(), QStringLiteral("Clear the image list."));
+
+    for (int width : {1280, 1500, 1900}) {
+        SCOPED_TRACE(width);
+        main.resize(width, 800);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main.StatusPanelRight->width(), 600);
+        const int gap = main.StatusPanelRight->x() - (main.StatusPanelHint->geometry().right() + 1);
+        EXPECT_GE(gap, 0);
+        EXPECT_LE(gap, 12);
+        EXPECT_LE(main.StatusPanelRight->geometry().right(), main.statusBar()->width());
+        EXPECT_GE(main.StatusPanelRight->geometry().right(), main.statusBar()->width() - 12);
+    }
+}
+
+TEST(Shell, ArrowKeysInTheListMoveTheSelectionAndNeverTheFocus)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    testsupport::TempDir dir;
+    Program program;
+    app::TFormMain& main = *program.main;
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})
+        main.AddFileInfo(dir.write(QString::fromLatin1(n), "x"));
+    main.ToolButtonReport->click();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    main.ListerReport->setFocus();
+    main.listSelection()->setCurrentIndex(main.listModel()->index(0, 0),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              QItemSelectionModel::Rows);
+    ASSERT_EQ(QApplication::focusWidget(), main.ListerReport);
+
+    const struct
+    {
+        Qt::Key key;
+        int row;
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Right, 2},
+                 {Qt::Key_Up, 1},   {Qt::Key_Up, 0},   {Qt::Key_Up, 0},   {Qt::Key_Left, 0}};
+    for (const auto& step : steps) {
+        QTest::keyClick(main.ListerReport, step.key);
+        EXPECT_EQ(main.listSelection()->currentIndex().row(), step.row);
+        EXPECT_EQ(main.selectedRows(), std::vector<int>{step.row});
+        EXPECT_EQ(QApplication::focusWidget(), main.ListerReport);
+    }
+}
