@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWidget>
 
 // Resources compiled into the static library must be registered from outside
 // any namespace.
@@ -108,6 +109,14 @@ void TFormMain::SetCommandButtonsType(TCommandButtonsDisplayMode mode)
 
 void TFormMain::MeasureToolBarTextModes()
 {
+    // The image list keeps room for the toolbar with pictures only, so that
+    // no button is ever cut off, however narrow the splitter leaves it.
+    SetCommandButtonsType(TCommandButtonsDisplayMode::cbtIcons);
+    const int iconsWidth = ToolBarFileIcons->width() + ToolBarFileIcons->x() +
+                           platform::MulDiv(24, DisplayScaling, 96);
+    PanelListerContainer->setMinimumWidth(
+        std::max(PanelListerContainer->minimumWidth(), iconsWidth));
+
     SetCommandButtonsType(TCommandButtonsDisplayMode::cbtShort);
     SetCommandButtonsType(TCommandButtonsDisplayMode::cbtLong);
 }
