@@ -65,8 +65,7 @@ struct Api
                           unsigned blueMask) = nullptr;
     unsigned (*GetColorsUsed)(FIBITMAP* dib) = nullptr;
     FIBITMAP* (*Rescale)(FIBITMAP* dib, int width, int height, int filter) = nullptr;
-    BOOL (*SaveToMemory)
-    (FREE_IMAGE_FORMAT fif, FIBITMAP* dib, FIMEMORY* stream, int flags) = nullptr;
+    BOOL (*SaveToMemory)(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, FIMEMORY* mem, int flags) = nullptr;
     BOOL (*AcquireMemory)(FIMEMORY* stream, BYTE** data, DWORD* sizeInBytes) = nullptr;
     FIBITMAP* (*ColorQuantize)(FIBITMAP* dib, int quantize) = nullptr;
     FIBITMAP* (*ConvertTo24Bits)(FIBITMAP* dib) = nullptr;
