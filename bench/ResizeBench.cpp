@@ -144,7 +144,7 @@ int runResize(const std::vector<std::string>& args)
 
 const BenchCommand kResize{"resize",
                            "--kernel K --from WxH --to WxH [--threads N] [--repeats N] "
-                           "[--image FILE] [--vips]",
+                           "[--image FILE (its size replaces --from)] [--vips]",
                            runResize};
 
 const platform::Bitmap32& bigPicture()
