@@ -17,15 +17,15 @@ QString& family()
 
 void registerApplicationFonts()
 {
-    for (const char* file :
-         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-        if (id >= 0 && family().isEmpty()) {
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty())
-                family() = families.first();
-        }
-    }
+    // Only the regular face: the free bold face draws lighter and wider than a
+    // bold Tahoma, while Qt's emboldened regular face looks right.
+    const int id =
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+    if (id < 0)
+        return;
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty())
+        family() = families.first();
 }
 
 QFont uiFont(int pixelHeightAt96, bool bold)

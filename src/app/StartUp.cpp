@@ -6,11 +6,13 @@
 #include "app/Fonts.h"
 #include "app/ProgressWindow.h"
 #include "app/ScaleFunctions.h"
+#include "app/Settings.h"
 #include "app/UnitMain.h"
 #include "app/Version.h"
 #include "app/VistrelloApplication.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/TerminationSignals.h"
+#include "platform/widgets/ScaledStyle.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,14 +30,6 @@ void chooseDisplayScaling()
     }
 }
 
-namespace {
-
-// The settings dialog is created at start beside the main window; its
-// controls hold the running settings.
-void CreateSettingsDialog(TFormMain*) {}
-
-} // namespace
-
 int runProgram(int argc, char** argv)
 {
     // 1. The program scales itself; Qt must not scale on top of it.
@@ -51,12 +45,16 @@ int runProgram(int argc, char** argv)
 
     // 3. Interface scaling.
     chooseDisplayScaling();
+    if (DisplayScaling != 96)
+        QApplication::setStyle(new platform::ScaledStyle(DisplayScaling, 96));
 
     // 4-5. The three long-lived windows.
     auto formMain = std::make_unique<TFormMain>();
     auto formProgress = std::make_unique<TFormProgress>(formMain.get());
     formMain->setProgressWindow(formProgress.get());
-    CreateSettingsDialog(formMain.get());
+    // The settings dialog lives from here to the end: its controls are the
+    // running program's settings.
+    auto formSettings = std::make_unique<TFormSettings>(formMain.get());
 
     // A session ending or Ctrl+C closes the window as "Exit" does, so that
     // the list and the layout are saved.
@@ -67,6 +65,7 @@ int runProgram(int argc, char** argv)
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application,
                      &QCoreApplication::quit);
     const int result = VistrelloApplication::exec();
+    formSettings.reset();
     formProgress.reset();
     formMain.reset();
     return result;

@@ -5,6 +5,7 @@
 #include "app/AppPaths.h"
 #include "app/Dialogs.h"
 #include "app/ScaleFunctions.h"
+#include "app/Settings.h"
 #include "platform/MulDiv.h"
 
 #include <QApplication>
@@ -157,7 +158,11 @@ void TFormMain::PrivacyPolicy1Click()
     QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
-void TFormMain::Settings1Click() {}
+void TFormMain::Settings1Click()
+{
+    if (TFormSettings* settings = FormSettings())
+        settings->exec();
+}
 
 bool ArrowKeysToFocus::eventFilter(QObject* watched, QEvent* event)
 {
