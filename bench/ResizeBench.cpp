@@ -55,36 +55,52 @@ const char* vipsKernel(int kernel)
     }
 }
 
-// Median wall time of `vips resize` on `picture` (written once as a vips
-// file, so decoding is not counted; process start is).
-double vipsMedianMs(const platform::Bitmap32& picture, int dw, int dh, int kernel, int threads,
-                    int repeats)
+struct VipsTimes
+{
+    double total = -1;   // median wall time of the whole command
+    double startup = -1; // the same command on an 8 x 8 picture
+};
+
+// Median wall time of `vips resize` on `picture`, written once as a vips
+// file so that decoding is not counted. Starting the vips process takes a
+// fixed time of its own, measured on a tiny picture with the same command.
+VipsTimes vipsMedianMs(const platform::Bitmap32& picture, int dw, int dh, int kernel, int threads,
+                       int repeats)
 {
     QTemporaryDir dir;
-    const QString ppm = dir.filePath(QStringLiteral("source.ppm"));
-    const QString v = dir.filePath(QStringLiteral("source.v"));
-    if (!picture.toQImage().convertToFormat(QImage::Format_RGB888).save(ppm, "PPM") ||
-        QProcess::execute(QStringLiteral("vips"), {QStringLiteral("copy"), ppm, v}) != 0)
-        return -1;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (threads > 0)
         env.insert(QStringLiteral("VIPS_CONCURRENCY"), QString::number(threads));
-    const QStringList args{QStringLiteral("resize"),
-                           v,
-                           dir.filePath(QStringLiteral("out.v")),
-                           QString::number(double(dw) / picture.width(), 'g', 17),
-                           QStringLiteral("--vscale"),
-                           QString::number(double(dh) / picture.height(), 'g', 17),
-                           QStringLiteral("--kernel"),
-                           QString::fromLatin1(vipsKernel(kernel))};
-    bool ok = true;
-    const double ms = bench::medianMs(repeats, [&] {
-        QProcess vips;
-        vips.setProcessEnvironment(env);
-        vips.start(QStringLiteral("vips"), args);
-        ok = ok && vips.waitForFinished(-1) && vips.exitCode() == 0;
-    });
-    return ok ? ms : -1;
+    const auto timeOn = [&](const platform::Bitmap32& source, const QString& name, double sx,
+                            double sy) {
+        const QString ppm = dir.filePath(name + QStringLiteral(".ppm"));
+        const QString v = dir.filePath(name + QStringLiteral(".v"));
+        if (!source.toQImage().convertToFormat(QImage::Format_RGB888).save(ppm, "PPM") ||
+            QProcess::execute(QStringLiteral("vips"), {QStringLiteral("copy"), ppm, v}) != 0)
+            return -1.0;
+        const QStringList args{QStringLiteral("resize"),
+                               v,
+                               dir.filePath(name + QStringLiteral("-out.v")),
+                               QString::number(sx, 'g', 17),
+                               QStringLiteral("--vscale"),
+                               QString::number(sy, 'g', 17),
+                               QStringLiteral("--kernel"),
+                               QString::fromLatin1(vipsKernel(kernel))};
+        bool ok = true;
+        const double ms = bench::medianMs(repeats, [&] {
+            QProcess vips;
+            vips.setProcessEnvironment(env);
+            vips.start(QStringLiteral("vips"), args);
+            ok = ok && vips.waitForFinished(-1) && vips.exitCode() == 0;
+        });
+        return ok ? ms : -1.0;
+    };
+    const double sx = double(dw) / picture.width();
+    const double sy = double(dh) / picture.height();
+    VipsTimes times;
+    times.total = timeOn(picture, QStringLiteral("source"), sx, sy);
+    times.startup = timeOn(syntheticPicture(8, 8), QStringLiteral("tiny"), 0.5, 0.5);
+    return times;
 }
 
 int runResize(const std::vector<std::string>& args)
@@ -128,12 +144,15 @@ int runResize(const std::vector<std::string>& args)
                 source.height(), dw, dh, kernel, k->name,
                 threads > 0 ? std::to_string(threads).c_str() : "auto");
     if (std::find(args.begin(), args.end(), "--vips") != args.end()) {
-        const double vips = vipsMedianMs(source, dw, dh, kernel, threads, repeats);
-        if (vips > 0) {
+        const VipsTimes vips = vipsMedianMs(source, dw, dh, kernel, threads, repeats);
+        if (vips.total > 0 && vips.startup > 0) {
+            const double net = vips.total - vips.startup;
             std::printf("vips_ms_median: %.2f (vips resize --kernel %s, VIPS_CONCURRENCY=%s)\n",
-                        vips, vipsKernel(kernel),
+                        vips.total, vipsKernel(kernel),
                         threads > 0 ? std::to_string(threads).c_str() : "default");
-            std::printf("ratio_to_vips: %.2f\n", ms / vips);
+            std::printf("vips_startup_ms_median: %.2f (same command on 8x8)\n", vips.startup);
+            std::printf("ratio_to_vips: %.2f (whole command), %.2f (less its start-up)\n",
+                        ms / vips.total, net > 0 ? ms / net : 0.0);
         } else {
             std::printf("vips: not available\n");
         }
