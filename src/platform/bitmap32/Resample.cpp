@@ -87,12 +87,22 @@ bool rowIsOpaque(const Color32* p, int n)
     return (all >> 24) == 0xFF;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The hot loops are also built for AVX2 with FMA, chosen at load time on
+// processors that have them.
+#define VISTRELLO_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define VISTRELLO_VECTOR_CLONES
+#endif
+
+VISTRELLO_VECTOR_CLONES
 void accumulate1(float* __restrict acc, const u8* __restrict a, float wa, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
         acc[i] += wa * float(a[i]);
 }
 
+VISTRELLO_VECTOR_CLONES
 void accumulate4(float* __restrict acc, const u8* __restrict a, const u8* __restrict b,
                  const u8* __restrict c, const u8* __restrict d, const float* w, std::size_t n)
 {
@@ -160,6 +170,7 @@ inline Color32 packPremultiplied(f4 s)
 
 // One output row from a row of vertical sums (4 floats a pixel, starting at
 // source column colBegin).
+VISTRELLO_VECTOR_CLONES
 void horizontalPass(const float* row, int colBegin, const WeightTable& xw, Color32* out, int n,
                     bool premultiplied)
 {
