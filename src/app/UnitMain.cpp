@@ -7,10 +7,12 @@
 #include "app/ScaleFunctions.h"
 #include "details/DetailsListModel.h"
 #include "imagelist/ImageListModel.h"
+#include "imaging/FreeImageLoader.h"
 #include "platform/FileWriting.h"
 #include "platform/MulDiv.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/ScaleBy.h"
+#include "viewer/ViewForm.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -214,6 +216,8 @@ void TFormMain::buildControls()
     statusBar()->addPermanentWidget(StatusPanelRight);
 
     PopupMenuLister = new QMenu(this);
+    PopupMenuLister->addAction(q("View Picture"), this,
+                               [this] { dialogs::runReportingErrors([this] { Show1Click(); }); });
     PopupMenuLister->addSeparator();
     PopupMenuLister->addAction(q("Randomize Image List"), this, &TFormMain::ImageListRandomize);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListerReport),
@@ -223,6 +227,8 @@ void TFormMain::buildControls()
             PopupMenuLister->popup(view->viewport()->mapToGlobal(p));
         });
         view->installEventFilter(this);
+        connect(view, &QAbstractItemView::doubleClicked, this,
+                [this] { dialogs::runReportingErrors([this] { ListerDblClick(); }); });
     }
 
     connect(ListerReport->header(), &QHeaderView::sectionClicked, this,
@@ -237,6 +243,8 @@ void TFormMain::buildControls()
     connect(&TimerLoadLastList, &QTimer::timeout, this,
             [this] { dialogs::runReportingErrors([this] { TimerLoadLastListTimer(); }); });
     TimerAnimGIF.setInterval(10);
+    connect(&TimerSlideShow, &QTimer::timeout, this,
+            [this] { dialogs::runReportingErrors([this] { TimerSlideShowTimer(); }); });
 }
 
 void TFormMain::buildToolBar()
@@ -339,12 +347,12 @@ void TFormMain::buildToolBar()
     on(ToolButtonListMoveUp, guarded(&TFormMain::ToolButtonListMoveUpClick));
     on(ToolButtonListMoveDown, guarded(&TFormMain::ToolButtonListMoveDownClick));
     on(ToolButtonPlaySlideshow, guarded(&TFormMain::ToolButtonPlaySlideshowClick));
-    on(ToolButtonStopSlideshow, [this] { Q_EMIT slideshowStopRequested(); });
-    on(ToolButtonSlideshowPrevious, [this] { Q_EMIT slideshowPreviousRequested(); });
-    on(ToolButtonSlideshowNext, [this] { Q_EMIT slideshowNextRequested(); });
-    on(ToolButtonLocateCurrentImage, [this] { Q_EMIT locateCurrentImageRequested(); });
-    on(ToolButtonBlank, [this] { Q_EMIT blankDisplayToggled(ToolButtonBlank->isChecked()); });
-    on(ToolButtonCloseViewer, [this] { Q_EMIT closeViewerRequested(); });
+    on(ToolButtonStopSlideshow, guarded(&TFormMain::ToolButtonStopSlideshowClick));
+    on(ToolButtonSlideshowPrevious, guarded(&TFormMain::ToolButtonSlideshowPreviousClick));
+    on(ToolButtonSlideshowNext, guarded(&TFormMain::ToolButtonSlideshowNextClick));
+    on(ToolButtonLocateCurrentImage, guarded(&TFormMain::ToolButtonLocateCurrentImageClick));
+    on(ToolButtonBlank, guarded(&TFormMain::ToolButtonBlankClick));
+    on(ToolButtonCloseViewer, guarded(&TFormMain::ToolButtonCloseViewerClick));
     on(ToolButtonInfo, guarded(&TFormMain::ToolButtonInfoClick));
     on(ToolButtonLoadImageList, guarded(&TFormMain::ToolButtonLoadImageListClick));
     on(ToolButtonSaveImageList, guarded(&TFormMain::ToolButtonSaveImageListClick));
@@ -451,7 +459,12 @@ void TFormMain::LoadSmallImages()
     });
 }
 
-void TFormMain::BindImageLibrary() {}
+void TFormMain::BindImageLibrary()
+{
+    // The program runs without FreeImage, with fewer formats.
+    if (!imaging::FreeImageLoaded())
+        imaging::LoadFreeImageLibrary();
+}
 void TFormMain::ShowSplash() {}
 void TFormMain::BuildThumbnailPlaceholder() {}
 void TFormMain::CreateThumbnailQueue() {}
@@ -468,11 +481,6 @@ void TFormMain::FillDetailsList(const QString&) {}
 void TFormMain::StartSlideshowAsPlayButton()
 {
     ToolButtonPlaySlideshowClick();
-}
-
-void TFormMain::ToolButtonPlaySlideshowClick()
-{
-    Q_EMIT slideshowStartRequested();
 }
 
 // ---------------------------------------------------------------- layout
@@ -629,6 +637,7 @@ void TFormMain::FormDestroy()
     qApp->removeEventFilter(&ApplicationEvents1);
     TimerLoadLastList.stop();
     TimerAnimGIF.stop();
+    TimerSlideShow.stop();
     StopThumbnailWorkers();
 }
 

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -24,6 +25,9 @@ class QTreeView;
 
 namespace details {
 class DetailsListModel;
+}
+namespace viewer {
+class TFormViewer;
 }
 namespace imagelist {
 class ImageListModel;
@@ -102,8 +106,26 @@ public:
     void PrivacyPolicy1Click();
     void Settings1Click();
 
-    // --- slideshow commands; the viewer connects to the signals
+    // --- the slideshow
     void ToolButtonPlaySlideshowClick();
+    void ToolButtonStopSlideshowClick();
+    void ToolButtonSlideshowNextClick();
+    void ToolButtonSlideshowPreviousClick();
+    void ToolButtonLocateCurrentImageClick();
+    void ToolButtonBlankClick();
+    void ToolButtonCloseViewerClick();
+    void TimerSlideShowTimer();
+    void ListerDblClick();
+    void Show1Click();
+    void ShowSlideShowWindow();
+    void SlideshowAdvance(viewer::TFormViewer* FormPreview);
+    void SlideshowBackward(viewer::TFormViewer* FormPreview);
+    void SlideshowShowImage(int Index, bool DoWatermarking, viewer::TFormViewer* FormPreview);
+    void SlideshowShowImage(const QString& FileName, bool DoWatermarking,
+                            viewer::TFormViewer* FormPreview);
+    // The slideshow viewer; null until the show first starts.
+    viewer::TFormViewer* slideshowViewer() const { return FormViewer; }
+    QTimer TimerSlideShow;
 
     // --- image list files and intake
     void SaveImageList(const QString& fileName);
@@ -166,14 +188,8 @@ public:
     QTimer TimerAnimGIF;
 
 Q_SIGNALS:
-    // The play button's action; the viewer connects to it.
+    // The play button was pressed (or the start-up switch acted as it).
     void slideshowStartRequested();
-    void slideshowStopRequested();
-    void slideshowPreviousRequested();
-    void slideshowNextRequested();
-    void locateCurrentImageRequested();
-    void blankDisplayToggled(bool blank);
-    void closeViewerRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -222,6 +238,11 @@ private:
     TCommandButtonsDisplayMode FCommandButtonsMode = TCommandButtonsDisplayMode::cbtLong;
     QHash<QToolButton*, QString> FButtonHints;
     ArrowKeysToFocus ApplicationEvents1;
+    // Viewer windows are owned by this window, so that none outlives it or
+    // keeps the program running once it is closed.
+    viewer::TFormViewer* FormViewer = nullptr;
+    void viewerClosed(viewer::TFormViewer* viewer);
+    void connectViewer(viewer::TFormViewer* viewer);
     platform::ImageStore ImageListThumbnails;
     int SortListBy = -1;
     bool SortListAscending = true;

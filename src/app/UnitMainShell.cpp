@@ -6,6 +6,7 @@
 #include "app/Dialogs.h"
 #include "app/ScaleFunctions.h"
 #include "app/Settings.h"
+#include "imaging/IconLoaderGR32FIHQ.h"
 #include "platform/MulDiv.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ namespace {
 struct IconResource
 {
     const char* name;
-    int requestedSize;
+    int sourceSize; // the size the picture is drawn at in the resources
 };
 
 // Image index = position in this table.
@@ -44,20 +45,6 @@ constexpr IconResource kToolbarIcons[] = {
     {"12FORWARD", 256}, {"13SAVE", 32},   {"14LOAD", 48},  {"15DETECT", 48},  {"16BLANK", 48},
     {"17CLOSE", 48},    {"18INFO", 64},
 };
-
-// The picture at its source size, resampled to the toolbar's size; a
-// transparent picture when the resource cannot be decoded.
-QImage toolbarPicture(const IconResource& icon, QSize size)
-{
-    const QImage source(QStringLiteral(":/icons/%1.png").arg(QLatin1String(icon.name)));
-    if (source.isNull()) {
-        QImage empty(size, QImage::Format_ARGB32_Premultiplied);
-        empty.fill(Qt::transparent);
-        return empty;
-    }
-    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
 
 } // namespace
 
@@ -72,8 +59,14 @@ void TFormMain::LoadIcons()
 
     const QSize size = ToolBarFileIcons->iconSize();
     ImageListFilesButtons.reset(size);
-    for (const IconResource& icon : kToolbarIcons)
-        ImageListFilesButtons.add(toolbarPicture(icon, size));
+    for (const IconResource& icon : kToolbarIcons) {
+        // Each picture is kept at the size it is drawn best from and
+        // resampled to the toolbar's size.
+        std::optional<platform::Bitmap32> picture =
+            imaging::LoadButtonIcon(QLatin1String(icon.name), size);
+        if (picture)
+            ImageListFilesButtons.add(picture->toQImage());
+    }
     for (QToolButton* b : ToolBarFileIcons->findChildren<QToolButton*>()) {
         const QVariant index = b->property("imageIndex");
         if (index.isValid())

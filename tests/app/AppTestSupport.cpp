@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/ProgressWindow.h"
 #include "app/ScaleFunctions.h"
+#include "app/Settings.h"
 #include "app/UnitMain.h"
 
 #include <QDir>
@@ -62,10 +63,12 @@ Program::Program()
     main = std::make_unique<app::TFormMain>();
     progress = std::make_unique<app::TFormProgress>(main.get());
     main->setProgressWindow(progress.get());
+    settings = std::make_unique<app::TFormSettings>(main.get());
 }
 
 Program::~Program()
 {
+    settings.reset();
     progress.reset();
     main.reset();
     app::setCommandLineArguments({});

@@ -10,6 +10,7 @@
 namespace app {
 class TFormMain;
 class TFormProgress;
+class TFormSettings;
 } // namespace app
 
 namespace apptest {
@@ -42,13 +43,14 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// The main window and the progress window as the program creates them.
+// The three long-lived windows as the program creates them.
 struct Program
 {
     Program();
     ~Program();
     std::unique_ptr<app::TFormMain> main;
     std::unique_ptr<app::TFormProgress> progress;
+    std::unique_ptr<app::TFormSettings> settings;
 };
 
 } // namespace apptest

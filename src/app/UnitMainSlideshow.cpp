@@ -1,0 +1,279 @@
+// The slideshow engine of the main window: starting and stopping the show,
+// moving through the list with wrap-around, the picture pipeline's hand-over
+// to a viewer window, and the viewer windows themselves.
+
+#include "UnitMain.h"
+#include "app/Dialogs.h"
+#include "app/Settings.h"
+#include "imagelist/ImageListModel.h"
+#include "platform/widgets/ImgView32.h"
+#include "viewer/DisplayChoice.h"
+#include "viewer/PicturePipeline.h"
+#include "viewer/ViewForm.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QListView>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace app {
+
+namespace {
+
+using viewer::SlideshowCurrentFileName;
+using viewer::TFormViewer;
+
+struct BusyCursor
+{
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The running settings; the dialog's initial values when it does not exist.
+LiveSettings currentSettings()
+{
+    if (const TFormSettings* settings = FormSettings())
+        return settings->liveSettings();
+    LiveSettings s{};
+    s.slideshowIntervalSeconds = 10;
+    s.automaticAdvance = true;
+    s.displayIndex = 0;
+    s.selectOnAdvance = true;
+    s.fade = true;
+    s.useWatermarking = false;
+    s.watermarkFont = QFont(QStringLiteral("Tahoma"));
+    s.watermarkFont.setPointSize(8);
+    s.watermarkColor = Qt::white;
+    s.fontSizeMultiplier = 3;
+    s.watermarkPosition = 3;
+    s.shadow = true;
+    s.textOffsetStart = 5;
+    s.textLength = 4;
+    return s;
+}
+
+viewer::WatermarkSettings watermarkSettings(const LiveSettings& s)
+{
+    viewer::WatermarkSettings w;
+    w.font = s.watermarkFont;
+    w.color = s.watermarkColor;
+    w.sizeMultiplier = s.fontSizeMultiplier;
+    w.position = s.watermarkPosition;
+    w.xOffset = s.xOffset;
+    w.yOffset = s.yOffset;
+    w.shadow = s.shadow;
+    w.textOffsetStart = s.textOffsetStart;
+    w.textLength = s.textLength;
+    return w;
+}
+
+QList<QRect> displayBounds()
+{
+    QList<QRect> bounds;
+    for (const QScreen* screen : QGuiApplication::screens())
+        bounds << screen->geometry();
+    return bounds;
+}
+
+} // namespace
+
+void TFormMain::connectViewer(TFormViewer* viewer)
+{
+    connect(viewer, &TFormViewer::advanceRequested, this, [this](TFormViewer* target) {
+        dialogs::runReportingErrors([this, target] { SlideshowAdvance(target); });
+    });
+    connect(viewer, &TFormViewer::backwardRequested, this, [this](TFormViewer* target) {
+        dialogs::runReportingErrors([this, target] { SlideshowBackward(target); });
+    });
+    connect(viewer, &TFormViewer::viewerClosed, this, &TFormMain::viewerClosed);
+}
+
+void TFormMain::viewerClosed(TFormViewer* viewer)
+{
+    if (viewer != FormViewer)
+        return;
+    ToolButtonStopSlideshowClick();
+    SetToolBarButtonsHints(true);
+}
+
+// ---------------------------------------------------------------- the viewer
+
+void TFormMain::ShowSlideShowWindow()
+{
+    const QList<QRect> displays = displayBounds();
+    const int display =
+        viewer::chooseViewerDisplay(displays, QCursor::pos(), currentSettings().displayIndex);
+    if (!FormViewer) {
+        FormViewer = new TFormViewer(false, this);
+        connectViewer(FormViewer);
+    }
+    BusyCursor busy;
+    ToolButtonBlankClick();
+    if (display >= 0)
+        FormViewer->showOnDisplay(displays[display]);
+    else
+        FormViewer->show();
+    SetToolBarButtonsHints(false);
+}
+
+void TFormMain::ListerDblClick()
+{
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty())
+        return;
+    if (FormViewer && FormViewer->isVisible()) {
+        ToolButtonPlaySlideshowClick();
+        return;
+    }
+    BusyCursor busy;
+    auto* preview = new TFormViewer(true, this);
+    connectViewer(preview);
+    // A new window lands on the display the window system chooses for it;
+    // take that display's whole area.
+    const QList<QRect> displays = displayBounds();
+    const int display = viewer::nearestDisplay(displays, QCursor::pos());
+    if (display >= 0)
+        preview->showOnDisplay(displays[display]);
+    else
+        preview->show();
+    SlideshowShowImage(rows.front(), false, preview);
+}
+
+void TFormMain::Show1Click()
+{
+    ListerDblClick();
+}
+
+void TFormMain::ToolButtonBlankClick()
+{
+    if (!FormViewer)
+        return;
+    if (ToolButtonBlank->isChecked())
+        FormViewer->BlankOn();
+    else
+        FormViewer->BlankOff();
+}
+
+void TFormMain::ToolButtonCloseViewerClick()
+{
+    if (FormViewer)
+        FormViewer->close();
+}
+
+// ---------------------------------------------------------------- commands
+
+void TFormMain::ToolButtonPlaySlideshowClick()
+{
+    Q_EMIT slideshowStartRequested();
+    if (ListerModel->count() == 0)
+        return;
+    BusyCursor busy;
+    if (selectedRows().empty())
+        selectRows({0});
+    ShowSlideShowWindow();
+    const LiveSettings settings = currentSettings();
+    SlideshowShowImage(selectedRows().front(), settings.useWatermarking, FormViewer);
+    if (settings.automaticAdvance) {
+        TimerSlideShow.setInterval(settings.slideshowIntervalSeconds * 1000);
+        TimerSlideShow.start();
+    } else {
+        TimerSlideShow.stop();
+    }
+    ToolButtonSlideshowPrevious->setEnabled(true);
+    ToolButtonSlideshowNext->setEnabled(true);
+}
+
+void TFormMain::ToolButtonStopSlideshowClick()
+{
+    TimerSlideShow.stop();
+}
+
+void TFormMain::ToolButtonSlideshowNextClick()
+{
+    SlideshowAdvance(FormViewer);
+}
+
+void TFormMain::ToolButtonSlideshowPreviousClick()
+{
+    SlideshowBackward(FormViewer);
+}
+
+void TFormMain::TimerSlideShowTimer()
+{
+    SlideshowAdvance(FormViewer);
+}
+
+void TFormMain::ToolButtonLocateCurrentImageClick()
+{
+    ListerSelection->clearSelection();
+    const int row = FindListFileItem(SlideshowCurrentFileName);
+    if (row < 0)
+        return;
+    selectRows({row});
+    if (auto* view = qobject_cast<QAbstractItemView*>(Lister->currentWidget()))
+        view->scrollTo(ListerModel->index(row, 0), QAbstractItemView::EnsureVisible);
+}
+
+// ---------------------------------------------------------------- moves
+
+void TFormMain::SlideshowAdvance(TFormViewer* FormPreview)
+{
+    const int count = ListerModel->count();
+    if (count == 0 || count == 1)
+        return;
+    int p = FindListFileItem(SlideshowCurrentFileName);
+    if (p >= count - 1)
+        p = -1;
+    SlideshowShowImage(p + 1, currentSettings().useWatermarking, FormPreview);
+}
+
+void TFormMain::SlideshowBackward(TFormViewer* FormPreview)
+{
+    const int count = ListerModel->count();
+    if (count == 0 || count == 1)
+        return;
+    int p = FindListFileItem(SlideshowCurrentFileName);
+    if (p <= 0)
+        p = count;
+    SlideshowShowImage(p - 1, currentSettings().useWatermarking, FormPreview);
+}
+
+void TFormMain::SlideshowShowImage(int Index, bool DoWatermarking, TFormViewer* FormPreview)
+{
+    if (Index < 0 || Index >= ListerModel->count())
+        return;
+    const QString fileName = ListerModel->entry(Index).data->FileName;
+    if (!QFileInfo(fileName).isFile())
+        return;
+    if (currentSettings().selectOnAdvance)
+        selectRows({Index});
+    SlideshowShowImage(fileName, DoWatermarking, FormPreview);
+}
+
+void TFormMain::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
+                                   TFormViewer* FormPreview)
+{
+    if (!FormPreview || !QFileInfo(FileName).isFile())
+        return;
+    BusyCursor busy;
+    SlideshowCurrentFileName = FileName;
+    const QSize target = FormPreview->ImgView32Preview->size();
+    const LiveSettings settings = currentSettings();
+    const viewer::WatermarkSettings watermark = watermarkSettings(settings);
+    std::optional<platform::Bitmap32> picture =
+        viewer::preparePicture(FileName, target, DoWatermarking ? &watermark : nullptr);
+    if (!picture)
+        return; // the viewer keeps its picture; the show counts this file as current
+    if (settings.fade)
+        FormPreview->FadeInPicture(*picture);
+    else
+        FormPreview->ShowPictureAtOnce(*picture);
+}
+
+} // namespace app

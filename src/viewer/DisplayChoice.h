@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+namespace viewer {
+
+// The display index for the slideshow viewer among `displays` (their full
+// bounds, in the system's order), given the mouse cursor position and the
+// display setting (0 automatic, n the n-th display). Automatic: the first
+// display that is not the cursor's (nearest to the cursor), or the cursor's
+// own when there is only one. A setting that names no present display falls
+// back to the automatic choice. -1 only when there are no displays.
+int chooseViewerDisplay(const QList<QRect>& displays, QPoint cursor, int setting);
+
+// The display nearest to a point: the one that holds it, else the closest.
+int nearestDisplay(const QList<QRect>& displays, QPoint point);
+
+} // namespace viewer

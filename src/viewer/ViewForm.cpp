@@ -1,0 +1,190 @@
+#include "ViewForm.h"
+
+#include "platform/widgets/ImgView32.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWindow>
+
+namespace viewer {
+
+QString SlideshowCurrentFileName;
+
+TFormViewer::TFormViewer(bool isPreViewer, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), IsPreViewer(isPreViewer)
+{
+    setObjectName(QStringLiteral("FormViewer"));
+    setWindowTitle(QStringLiteral("FormViewer"));
+    setAttribute(Qt::WA_DeleteOnClose, isPreViewer);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    setCursor(Qt::ArrowCursor);
+
+    ImgView32Preview = new platform::ImgView32(this);
+    ImgView32Preview->setObjectName(QStringLiteral("ImgView32Preview"));
+    ImgView32Preview->installEventFilter(this);
+
+    PanelBlank = new QWidget(this);
+    PanelBlank->setObjectName(QStringLiteral("PanelBlank"));
+    PanelBlank->setPalette(black);
+    PanelBlank->setAutoFillBackground(true);
+    PanelBlank->installEventFilter(this);
+    PanelBlank->hide();
+
+    Timer1.setInterval(15);
+    connect(&Timer1, &QTimer::timeout, this, &TFormViewer::Timer1Timer);
+    Timer1.start();
+    TimerGIF.setInterval(10);
+    connect(&TimerGIF, &QTimer::timeout, this, &TFormViewer::TimerGIFTimer);
+    TimerGIF.start();
+}
+
+TFormViewer::~TFormViewer() = default;
+
+void TFormViewer::resizeEvent(QResizeEvent* event)
+{
+    ImgView32Preview->setGeometry(rect());
+    PanelBlank->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+void TFormViewer::showOnDisplay(const QRect& bounds)
+{
+    if (QScreen* screen = QGuiApplication::screenAt(bounds.center())) {
+        if (!windowHandle())
+            create();
+        windowHandle()->setScreen(screen);
+    }
+    setGeometry(bounds);
+    show();
+    raise();
+}
+
+void TFormViewer::ShowPictureAtOnce(const platform::Bitmap32& picture)
+{
+    ImgView32Preview->setBitmap(picture);
+}
+
+void TFormViewer::FadeInPicture(const platform::Bitmap32& picture)
+{
+    ImgView32Preview->beginUpdate();
+    ImgView32Preview->removeLayers();
+    platform::Bitmap32& layer = ImgView32Preview->addLayer(picture.boundsRect());
+    layer.assign(picture);
+    layer.setDrawMode(platform::DrawMode::Blend);
+    layer.setMasterAlpha(0);
+    ImgView32Preview->layerChanged();
+    ImgView32Preview->endUpdate();
+}
+
+void TFormViewer::Timer1Timer()
+{
+    platform::Bitmap32* layer = ImgView32Preview->layer();
+    if (!layer)
+        return;
+    layer->setMasterAlpha(std::uint8_t(std::min(layer->masterAlpha() + 10, 255)));
+    if (layer->masterAlpha() < 255) {
+        ImgView32Preview->layerAlphaChanged();
+        return;
+    }
+    // The fade is complete: the layer's picture becomes the view's own.
+    ImgView32Preview->beginUpdate();
+    layer->setDrawMode(platform::DrawMode::Opaque);
+    ImgView32Preview->takeBitmap(std::move(*layer));
+    ImgView32Preview->removeLayers();
+    ImgView32Preview->endUpdate();
+}
+
+void TFormViewer::TimerGIFTimer()
+{
+    // Animated pictures are stepped here; a still picture has nothing to step.
+}
+
+void TFormViewer::BlankOn()
+{
+    PanelBlank->setGeometry(rect());
+    PanelBlank->show();
+    PanelBlank->raise();
+}
+
+void TFormViewer::BlankOff()
+{
+    PanelBlank->hide();
+}
+
+void TFormViewer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TFormViewer::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT advanceRequested(this);
+    else if (event->button() == Qt::RightButton)
+        Q_EMIT backwardRequested(this);
+}
+
+void TFormViewer::wheelTurned(bool towardsUser)
+{
+    // Turns in both directions add to one count; the fourth decides.
+    if (++fWheelCounter < 4)
+        return;
+    fWheelCounter = 0;
+    if (towardsUser)
+        Q_EMIT advanceRequested(this);
+    else
+        Q_EMIT backwardRequested(this);
+}
+
+void TFormViewer::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta != 0)
+        wheelTurned(delta < 0);
+    event->ignore();
+}
+
+bool TFormViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    // The view and the blanking panel pass their input to the window.
+    if (watched == ImgView32Preview || watched == PanelBlank) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            mousePressEvent(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::Wheel:
+            wheelEvent(static_cast<QWheelEvent*>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormViewer::FormClose()
+{
+    ImgView32Preview->removeLayers();
+    ImgView32Preview->clearBitmap();
+    SlideshowCurrentFileName.clear();
+}
+
+void TFormViewer::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+    Q_EMIT viewerClosed(this);
+}
+
+} // namespace viewer

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/bitmap32/Bitmap32.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace platform {
+class ImgView32;
+}
+
+namespace viewer {
+
+// The name of the picture the slideshow last asked for; empty at start and
+// after any viewer window closes. Results that arrive later for another name
+// are stale.
+extern QString SlideshowCurrentFileName;
+
+// The full-screen, borderless, black window that shows one picture at a
+// time: the slideshow viewer on the second display (closing only hides it)
+// or a preview window opened from the image list (destroyed on close).
+// Clicks and wheel turns become slideshow moves through the signals.
+class TFormViewer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFormViewer(bool isPreViewer, QWidget* parent = nullptr);
+    ~TFormViewer() override;
+
+    platform::ImgView32* ImgView32Preview;
+    QTimer Timer1; // fade step
+    QWidget* PanelBlank;
+    QTimer TimerGIF; // animation step
+    int fWheelCounter = 0;
+    const bool IsPreViewer;
+
+    // Replaces the picture on show at once.
+    void ShowPictureAtOnce(const platform::Bitmap32& picture);
+    // Starts fading `picture` in over the one on show; Timer1 raises it.
+    void FadeInPicture(const platform::Bitmap32& picture);
+    void BlankOn();
+    void BlankOff();
+
+    // Places the window on the full bounds of a display and shows it there.
+    void showOnDisplay(const QRect& bounds);
+
+    void Timer1Timer();
+    void TimerGIFTimer();
+
+    // Wheel turns counted since the last move; the fourth turn moves.
+    void wheelTurned(bool towardsUser);
+
+Q_SIGNALS:
+    void advanceRequested(viewer::TFormViewer* target);
+    void backwardRequested(viewer::TFormViewer* target);
+    // Emitted when the window has closed (the slideshow viewer is hidden by then).
+    void viewerClosed(viewer::TFormViewer* viewer);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormClose();
+};
+
+} // namespace viewer
