@@ -94,11 +94,7 @@ void TFormViewer::Timer1Timer()
         return;
     }
     // The fade is complete: the layer's picture becomes the view's own.
-    ImgView32Preview->beginUpdate();
-    layer->setDrawMode(platform::DrawMode::Opaque);
-    ImgView32Preview->takeBitmap(std::move(*layer));
-    ImgView32Preview->removeLayers();
-    ImgView32Preview->endUpdate();
+    ImgView32Preview->takeLayerAsBitmap();
 }
 
 void TFormViewer::TimerGIFTimer()

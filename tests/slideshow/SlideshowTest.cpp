@@ -238,13 +238,20 @@ TEST_F(Slideshow, AFadeTakesTwentySixStepsAndLeavesNoLayer)
     ASSERT_EQ(view->layerCount(), 1);
     EXPECT_EQ(view->layer()->size(), kDisplayB.size());
     EXPECT_EQ(view->layer()->masterAlpha(), 0);
+    const QPoint centre = view->rect().center();
     int steps = 0;
     while (view->layerCount() == 1 && steps < 100) {
         viewer->Timer1Timer();
         ++steps;
+        if (steps == 13) { // alpha 130: half way from black to red
+            const QColor mid = view->grab().toImage().pixelColor(centre);
+            EXPECT_NEAR(mid.red(), 130, 3);
+            EXPECT_EQ(mid.green(), 0);
+        }
     }
     EXPECT_EQ(steps, 26);
     EXPECT_EQ(view->bitmap().size(), kDisplayB.size());
+    EXPECT_EQ(view->grab().toImage().pixelColor(centre), QColor(Qt::red));
     viewer->Timer1Timer(); // nothing to fade: nothing happens
     EXPECT_EQ(view->layerCount(), 0);
 }

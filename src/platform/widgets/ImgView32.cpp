@@ -9,24 +9,28 @@ namespace platform {
 
 namespace {
 
-// A copy of a bitmap that paints fast: an opaque bitmap as RGB32 (a plain
-// copy of its bytes, painted without blending), any other premultiplied.
+bool isOpaque(const Bitmap32& bitmap)
+{
+    const Color32* p = bitmap.bits();
+    const std::size_t n = std::size_t(bitmap.width()) * std::size_t(bitmap.height());
+    Color32 all = 0xFF000000u;
+    for (std::size_t i = 0; i < n; ++i)
+        all &= p[i];
+    return (all >> 24) == 0xFF;
+}
+
+// The bitmap as a picture that paints fast. An opaque bitmap is painted
+// straight from its own pixels as RGB32, without a copy or blending; the
+// bitmap must then keep its pixels while the picture is in use. Any other
+// bitmap is copied premultiplied.
 QImage paintable(Bitmap32& bitmap)
 {
     if (bitmap.empty())
         return {};
-    const Color32* p = bitmap.bits();
-    const std::size_t n = std::size_t(bitmap.width()) * std::size_t(bitmap.height());
-    bool opaque = true;
-    for (std::size_t i = 0; i < n && opaque; ++i)
-        opaque = (p[i] >> 24) == 0xFF;
-    QImage image = bitmap.wrapAsQImage();
-    if (opaque) {
-        QImage copy = image.copy();
-        copy.reinterpretAsFormat(QImage::Format_RGB32);
-        return copy;
-    }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (isOpaque(bitmap))
+        return QImage(reinterpret_cast<uchar*>(bitmap.bits()), bitmap.width(), bitmap.height(),
+                      qsizetype(bitmap.width()) * 4, QImage::Format_RGB32);
+    return bitmap.wrapAsQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QRect fittedRect(QSize picture, QSize area)
@@ -67,24 +71,53 @@ void ImgView32::bitmapChanged()
 
 void ImgView32::setBitmap(const Bitmap32& picture)
 {
+    m_fitted = QImage(); // it may paint from the pixels about to be replaced
     m_bitmap.assign(picture);
     bitmapChanged();
 }
 
 void ImgView32::takeBitmap(Bitmap32&& picture)
 {
+    m_fitted = QImage();
     picture.moveContentTo(m_bitmap);
     bitmapChanged();
 }
 
 void ImgView32::clearBitmap()
 {
+    m_fitted = QImage();
     m_bitmap.setSize(0, 0);
     bitmapChanged();
 }
 
+void ImgView32::takeLayerAsBitmap()
+{
+    if (!m_layer)
+        return;
+    // The layer's pixels move, so a picture painted from them stays valid.
+    const bool reuse = m_layerImageValid && !m_layerImage.isNull() && m_layerLocation == rect() &&
+                       m_layer->size() == size();
+    QImage image = reuse ? m_layerImage : QImage();
+    m_layerImage = QImage();
+    m_fitted = QImage();
+    m_layer->setDrawMode(DrawMode::Opaque);
+    m_layer->setMasterAlpha(255);
+    m_layer->moveContentTo(m_bitmap);
+    m_layer.reset();
+    m_layerImageValid = false;
+    if (reuse) {
+        m_fitted = image;
+        m_fittedRect = rect();
+        m_fittedValid = true;
+    } else {
+        m_fittedValid = false;
+    }
+    invalidate();
+}
+
 Bitmap32& ImgView32::addLayer(const QRect& location)
 {
+    m_layerImage = QImage();
     m_layer = std::make_unique<Bitmap32>();
     m_layerLocation = location;
     m_layerImageValid = false;
@@ -96,14 +129,15 @@ void ImgView32::removeLayers()
 {
     if (!m_layer)
         return;
-    m_layer.reset();
     m_layerImage = QImage();
+    m_layer.reset();
     m_layerImageValid = false;
     invalidate();
 }
 
 void ImgView32::layerChanged()
 {
+    m_layerImage = QImage();
     m_layerImageValid = false;
     invalidate();
 }
@@ -128,6 +162,7 @@ void ImgView32::endUpdate()
 
 void ImgView32::resizeEvent(QResizeEvent* event)
 {
+    m_fitted = QImage();
     m_fittedValid = false;
     QWidget::resizeEvent(event);
 }
@@ -137,16 +172,17 @@ const QImage& ImgView32::fittedImage()
     if (m_fittedValid)
         return m_fitted;
     m_fittedValid = true;
+    m_fitted = QImage();
     m_fittedRect = fittedRect(m_bitmap.size(), size());
     if (m_fittedRect.isEmpty()) {
         m_fitted = QImage();
     } else if (m_fittedRect.size() == m_bitmap.size()) {
         m_fitted = paintable(m_bitmap);
     } else {
-        Bitmap32 scaled(m_fittedRect.width(), m_fittedRect.height());
+        m_scaled.setSize(m_fittedRect.width(), m_fittedRect.height());
         const ResampleFilter lanczos = ResampleFilter::fromKernel(kernelOf(KernelType::Lanczos));
-        stretchTransfer(scaled, scaled.boundsRect(), m_bitmap, &lanczos, DrawMode::Opaque, 255);
-        m_fitted = paintable(scaled);
+        stretchTransfer(m_scaled, m_scaled.boundsRect(), m_bitmap, &lanczos, DrawMode::Opaque, 255);
+        m_fitted = paintable(m_scaled);
     }
     return m_fitted;
 }

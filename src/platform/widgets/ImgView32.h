@@ -21,7 +21,8 @@ public:
     explicit ImgView32(QWidget* parent = nullptr);
     ~ImgView32() override;
 
-    // The view's own bitmap. Call bitmapChanged() after changing it in place.
+    // The view's own bitmap. Call bitmapChanged() after changing it in place
+    // (the view may paint straight from its pixels).
     Bitmap32& bitmap() { return m_bitmap; }
     const Bitmap32& bitmap() const { return m_bitmap; }
     void bitmapChanged();
@@ -37,6 +38,9 @@ public:
     Bitmap32* layer() { return m_layer.get(); }
     const QRect& layerLocation() const { return m_layerLocation; }
     void removeLayers();
+    // Makes the layer's bitmap the view's own and removes the layer, without
+    // copying pixels.
+    void takeLayerAsBitmap();
     // Call after changing the layer's pixels; a master alpha change needs only
     // layerAlphaChanged().
     void layerChanged();
@@ -54,7 +58,8 @@ private:
     const QImage& fittedImage();
 
     Bitmap32 m_bitmap;
-    QImage m_fitted; // m_bitmap fitted to the view, premultiplied, ready to paint
+    Bitmap32 m_scaled; // m_bitmap resampled to the view when their sizes differ
+    QImage m_fitted;   // what is painted: m_bitmap or m_scaled, possibly on their own pixels
     QRect m_fittedRect;
     bool m_fittedValid = false;
 
