@@ -216,8 +216,7 @@ void TFormMain::buildControls()
     statusBar()->addPermanentWidget(StatusPanelRight);
 
     PopupMenuLister = new QMenu(this);
-    PopupMenuLister->addAction(q("View Picture"), this,
-                               [this] { dialogs::runReportingErrors([this] { Show1Click(); }); });
+    PopupMenuLister->addAction(q("View Picture"), this, guarded(&TFormMain::Show1Click));
     PopupMenuLister->addSeparator();
     PopupMenuLister->addAction(q("Randomize Image List"), this, &TFormMain::ImageListRandomize);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListerReport),
@@ -227,8 +226,7 @@ void TFormMain::buildControls()
             PopupMenuLister->popup(view->viewport()->mapToGlobal(p));
         });
         view->installEventFilter(this);
-        connect(view, &QAbstractItemView::doubleClicked, this,
-                [this] { dialogs::runReportingErrors([this] { ListerDblClick(); }); });
+        connect(view, &QAbstractItemView::doubleClicked, this, guarded(&TFormMain::ListerDblClick));
     }
 
     connect(ListerReport->header(), &QHeaderView::sectionClicked, this,
@@ -241,10 +239,9 @@ void TFormMain::buildControls()
     TimerLoadLastList.setSingleShot(true);
     TimerLoadLastList.setInterval(500);
     connect(&TimerLoadLastList, &QTimer::timeout, this,
-            [this] { dialogs::runReportingErrors([this] { TimerLoadLastListTimer(); }); });
+            guarded(&TFormMain::TimerLoadLastListTimer));
     TimerAnimGIF.setInterval(10);
-    connect(&TimerSlideShow, &QTimer::timeout, this,
-            [this] { dialogs::runReportingErrors([this] { TimerSlideShowTimer(); }); });
+    connect(&TimerSlideShow, &QTimer::timeout, this, guarded(&TFormMain::TimerSlideShowTimer));
 }
 
 void TFormMain::buildToolBar()
@@ -333,11 +330,6 @@ void TFormMain::buildToolBar()
     for (QToolButton* b : {ToolButtonLocateCurrentImage, ToolButtonBlank, ToolButtonCloseViewer})
         b->setToolTip(QString());
 
-    const auto guarded = [this](void (TFormMain::*handler)()) {
-        return [this, handler] {
-            dialogs::runReportingErrors([this, handler] { (this->*handler)(); });
-        };
-    };
     const auto on = [this](QToolButton* b, auto slot) {
         connect(b, &QToolButton::clicked, this, slot);
     };
@@ -368,13 +360,14 @@ void TFormMain::buildToolBar()
     PanelCommandButtons->installEventFilter(this);
 }
 
+std::function<void()> TFormMain::guarded(void (TFormMain::*handler)())
+{
+    return
+        [this, handler] { dialogs::runReportingErrors([this, handler] { (this->*handler)(); }); };
+}
+
 void TFormMain::buildMenus()
 {
-    const auto guarded = [this](void (TFormMain::*handler)()) {
-        return [this, handler] {
-            dialogs::runReportingErrors([this, handler] { (this->*handler)(); });
-        };
-    };
     menuBar()->setFont(uiFont(12, false));
     QMenu* file = menuBar()->addMenu(q("File"));
     file->addAction(q("Load Image List..."), this,

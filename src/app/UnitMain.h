@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -226,6 +227,9 @@ private:
     void StartSlideshowAsPlayButton();
     void ListerSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void setViewMode(bool thumbnails);
+    void viewButtonClicked(QToolButton* clicked, bool thumbnails);
+    // A slot that runs `handler`, showing the text of an error it raises.
+    std::function<void()> guarded(void (TFormMain::*handler)());
     void applySortIndicator();
 
     imagelist::ImageListModel* ListerModel;

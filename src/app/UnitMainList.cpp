@@ -2,6 +2,7 @@
 // moving, shuffling, deleting, clearing, the two views and the selection.
 
 #include "UnitMain.h"
+#include "app/BusyCursor.h"
 #include "app/ScaleFunctions.h"
 #include "details/DetailsListModel.h"
 #include "imagelist/FileTexts.h"
@@ -23,15 +24,6 @@
 namespace app {
 
 namespace {
-
-// Restores the default cursor on every path out of a busy operation.
-struct BusyCursor
-{
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 double timeValue(const QDateTime& dt)
 {
@@ -213,24 +205,26 @@ void TFormMain::setViewMode(bool thumbnails)
         AssignIconsToLister();
 }
 
-void TFormMain::ToolButtonReportClick()
+void TFormMain::viewButtonClicked(QToolButton* clicked, bool thumbnails)
 {
-    if (ToolButtonReport->isChecked() || ToolButtonThumbnails->isChecked()) {
-        if (ToolButtonReport->isChecked())
-            setViewMode(false);
+    // The two buttons act as a pair of which exactly one is down: the one
+    // that was down and was clicked again comes down again.
+    if (!ToolButtonReport->isChecked() && !ToolButtonThumbnails->isChecked()) {
+        clicked->setChecked(true);
         return;
     }
-    ToolButtonReport->setChecked(true);
+    if (clicked->isChecked())
+        setViewMode(thumbnails);
+}
+
+void TFormMain::ToolButtonReportClick()
+{
+    viewButtonClicked(ToolButtonReport, false);
 }
 
 void TFormMain::ToolButtonThumbnailsClick()
 {
-    if (ToolButtonReport->isChecked() || ToolButtonThumbnails->isChecked()) {
-        if (ToolButtonThumbnails->isChecked())
-            setViewMode(true);
-        return;
-    }
-    ToolButtonThumbnails->setChecked(true);
+    viewButtonClicked(ToolButtonThumbnails, true);
 }
 
 void TFormMain::AssignIconsToLister()

@@ -3,6 +3,7 @@
 // to a viewer window, and the viewer windows themselves.
 
 #include "UnitMain.h"
+#include "app/BusyCursor.h"
 #include "app/Dialogs.h"
 #include "app/Settings.h"
 #include "imagelist/ImageListModel.h"
@@ -26,14 +27,6 @@ namespace {
 
 using viewer::SlideshowCurrentFileName;
 using viewer::TFormViewer;
-
-struct BusyCursor
-{
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The running settings; the dialog's initial values when it does not exist.
 LiveSettings currentSettings()

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QGuiApplication>
+
+namespace app {
+
+// Shows the busy cursor (arrow with hourglass) for as long as it lives, so
+// that the default cursor comes back on every way out of an operation.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace app
