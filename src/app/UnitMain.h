@@ -228,6 +228,7 @@ private:
     void ListerSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void setViewMode(bool thumbnails);
     void viewButtonClicked(QToolButton* clicked, bool thumbnails);
+    void moveSelectedEntries(bool up);
     // A slot that runs `handler`, showing the text of an error it raises.
     std::function<void()> guarded(void (TFormMain::*handler)());
     void applySortIndicator();

@@ -100,41 +100,19 @@ void scrollFullyIntoView(QAbstractItemView* view, const QModelIndex& index)
 
 } // namespace
 
-void TFormMain::ToolButtonListMoveUpClick()
+void TFormMain::moveSelectedEntries(bool up)
 {
     std::vector<bool> selected(size_t(ListerModel->count()), false);
     for (int r : selectedRows())
         selected[size_t(r)] = true;
+    const std::vector<bool> before = selected;
     std::optional<size_t> scrollTo;
     ListerModel->rearrange([&](std::vector<imagelist::ImageListEntry>& entries) {
-        scrollTo = imagelist::ListViewItemsUp(entries, selected);
+        scrollTo = up ? imagelist::ListViewItemsUp(entries, selected)
+                      : imagelist::ListViewItemsDown(entries, selected);
     });
-    if (!scrollTo)
-        return;
-    std::vector<int> rows;
-    for (size_t i = 0; i < selected.size(); ++i)
-        if (selected[i])
-            rows.push_back(int(i));
-    selectRows(rows);
-    scrollFullyIntoView(qobject_cast<QAbstractItemView*>(Lister->currentWidget()),
-                        ListerModel->index(int(*scrollTo), 0));
-}
-
-void TFormMain::ToolButtonListMoveDownClick()
-{
-    std::vector<bool> selected(size_t(ListerModel->count()), false);
-    const std::vector<int> before = selectedRows();
-    for (int r : before)
-        selected[size_t(r)] = true;
-    std::optional<size_t> scrollTo;
-    bool moved = false;
-    ListerModel->rearrange([&](std::vector<imagelist::ImageListEntry>& entries) {
-        const std::vector<bool> old = selected;
-        scrollTo = imagelist::ListViewItemsDown(entries, selected);
-        moved = selected != old;
-    });
-    if (!moved)
-        return;
+    if (selected == before)
+        return; // nothing moved
     std::vector<int> rows;
     for (size_t i = 0; i < selected.size(); ++i)
         if (selected[i])
@@ -143,6 +121,16 @@ void TFormMain::ToolButtonListMoveDownClick()
     if (scrollTo)
         scrollFullyIntoView(qobject_cast<QAbstractItemView*>(Lister->currentWidget()),
                             ListerModel->index(int(*scrollTo), 0));
+}
+
+void TFormMain::ToolButtonListMoveUpClick()
+{
+    moveSelectedEntries(true);
+}
+
+void TFormMain::ToolButtonListMoveDownClick()
+{
+    moveSelectedEntries(false);
 }
 
 void TFormMain::ImageListRandomize()
