@@ -369,7 +369,9 @@ void TFontDialogWatermark::setHook(Hook hook)
 
 // ---------------------------------------------------------------- TFormSettings
 
-TFormSettings::TFormSettings(QWidget* owner) : QDialog(owner)
+TFormSettings::TFormSettings(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setObjectName(QStringLiteral("FormSettings"));
