@@ -237,7 +237,7 @@ TEST(Program, TerminationSignalSavesTheListAndTheLayoutLikeExit)
     const QString iniFile = home.perUserFile(QStringLiteral("vistrello.ini"));
     for (int i = 0; i < 100 && !QFile::exists(iniFile); ++i)
         QThread::msleep(50);
-    QThread::msleep(500);
+    QThread::msleep(2000); // time for the first activation to take the picture in
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
