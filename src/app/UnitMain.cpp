@@ -192,6 +192,7 @@ void TFormMain::buildControls()
     ListViewEXIFTags->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListViewEXIFTags->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListViewEXIFTags->setUniformRowHeights(true);
+    ListViewEXIFTags->setRootIsDecorated(false);
     ListViewEXIFTags->setColumnWidth(0, 180);
     ListViewEXIFTags->header()->setStretchLastSection(true);
     ListViewEXIFTags->hide();
