@@ -68,9 +68,11 @@ protected:
 
 TEST_F(ListFiles, SaveThenLoadGivesTheSameEntriesInOrder)
 {
+    // The longest name the file system takes: 125 two-byte letters and ".jpg".
+    const QString longest = QString(125, QChar(u'é')) + QStringLiteral(".jpg");
     const QStringList pictures = {dir.write(QStringLiteral("c.jpg"), "x"),
                                   dir.write(QStringLiteral("a b.jpg"), "x"),
-                                  dir.write(QStringLiteral("ñ.png"), "x")};
+                                  dir.write(longest, "x")};
     for (const QString& p : pictures)
         main.AddFileInfo(p);
     dialogs.saveFile = dir.file(QStringLiteral("saved.txt"));
