@@ -1,10 +1,13 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "app/Dialogs.h"
+#include "app/UnitMain.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace app {
@@ -51,6 +54,18 @@ struct Program
     std::unique_ptr<app::TFormMain> main;
     std::unique_ptr<app::TFormProgress> progress;
     std::unique_ptr<app::TFormSettings> settings;
+};
+
+// A test with the program's windows in a fresh per-user folder, scripted
+// dialogs and a temporary folder for its files.
+class ProgramTest : public testing::Test
+{
+protected:
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    testsupport::TempDir dir;
+    Program program;
+    app::TFormMain& main = *program.main;
 };
 
 } // namespace apptest

@@ -46,15 +46,9 @@ public:
     }
 };
 
-class ListFiles : public testing::Test
+class ListFiles : public ProgramTest
 {
 protected:
-    FreshDataHome home;
-    ScriptedDialogs dialogs;
-    testsupport::TempDir dir;
-    Program program;
-    app::TFormMain& main = *program.main;
-
     QStringList makePictures(int n, const QString& prefix = QStringLiteral("p"))
     {
         QStringList paths;

@@ -24,15 +24,8 @@ QStringList captions(const app::TFormMain& main)
     return names;
 }
 
-class ListWindow : public testing::Test
-{
-protected:
-    FreshDataHome home;
-    ScriptedDialogs dialogs;
-    testsupport::TempDir dir;
-    Program program;
-    app::TFormMain& main = *program.main;
-};
+class ListWindow : public ProgramTest
+{};
 
 } // namespace
 

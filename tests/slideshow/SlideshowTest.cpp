@@ -24,15 +24,9 @@ namespace {
 const QRect kDisplayA(0, 0, 1920, 1080);
 const QRect kDisplayB(1920, 0, 1280, 1024);
 
-class Slideshow : public testing::Test
+class Slideshow : public ProgramTest
 {
 protected:
-    FreshDataHome home;
-    ScriptedDialogs dialogs;
-    testsupport::TempDir dir;
-    Program program;
-    app::TFormMain& main = *program.main;
-
     Slideshow() { QCursor::setPos(100, 100); }
     ~Slideshow() override { SlideshowCurrentFileName.clear(); }
 
