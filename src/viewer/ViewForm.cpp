@@ -153,14 +153,12 @@ void TFormViewer::wheelEvent(QWheelEvent* event)
 
 bool TFormViewer::eventFilter(QObject* watched, QEvent* event)
 {
-    // The view and the blanking panel pass their input to the window.
+    // The view and the blanking panel pass their clicks to the window. Their
+    // wheel turns reach it by themselves: a child leaves them unhandled.
     if (watched == ImgView32Preview || watched == PanelBlank) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             mousePressEvent(static_cast<QMouseEvent*>(event));
-            return true;
-        case QEvent::Wheel:
-            wheelEvent(static_cast<QWheelEvent*>(event));
             return true;
         default:
             break;

@@ -205,6 +205,7 @@ TEST_F(Slideshow, ManualAdvanceNeverRunsTheTimer)
 TEST_F(Slideshow, ClicksAndWheelTurnsInTheViewerMoveTheShow)
 {
     setFade(false);
+    program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
     addPictures({"a.png", "b.png", "c.png"});
     main.ToolButtonPlaySlideshow->click();
     viewer::TFormViewer* viewer = main.slideshowViewer();
@@ -213,13 +214,21 @@ TEST_F(Slideshow, ClicksAndWheelTurnsInTheViewerMoveTheShow)
     QTest::mouseClick(viewer->ImgView32Preview, Qt::RightButton);
     EXPECT_EQ(current(), QStringLiteral("a.png"));
 
+    // One notch at a time, with the pointer over the picture.
+    using testsupport::turnWheel;
     for (bool down : {true, true, false}) {
-        viewer->wheelTurned(down);
-        EXPECT_EQ(current(), QStringLiteral("a.png"));
+        turnWheel(viewer->ImgView32Preview, down);
+        EXPECT_EQ(current(), QStringLiteral("a.png")) << "only the fourth notch moves";
     }
-    viewer->wheelTurned(false); // the fourth turn decides: backward
+    turnWheel(viewer->ImgView32Preview, false); // the fourth decides: backward
     EXPECT_EQ(current(), QStringLiteral("c.png"));
-    EXPECT_EQ(viewer->fWheelCounter, 0);
+
+    main.ToolButtonBlank->click(); // the blanking panel now lies under the pointer
+    for (int i = 0; i < 3; ++i)
+        turnWheel(viewer->PanelBlank, true);
+    EXPECT_EQ(current(), QStringLiteral("c.png"));
+    turnWheel(viewer->PanelBlank, true);
+    EXPECT_EQ(current(), QStringLiteral("a.png"));
 }
 
 TEST_F(Slideshow, AFadeTakesTwentySixStepsAndLeavesNoLayer)

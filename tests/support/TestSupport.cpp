@@ -1,8 +1,12 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QWidget>
+#include <QWindow>
 #include <csignal>
+#include <qpa/qwindowsysteminterface.h>
 #include <stdexcept>
 #include <sys/resource.h>
 
@@ -77,6 +81,17 @@ QByteArray utf16le(const QString& text)
         bytes.append(char(c.unicode() >> 8));
     }
     return bytes;
+}
+
+void turnWheel(QWidget* under, bool towardsUser)
+{
+    QWidget* window = under->window();
+    window->winId(); // the window system's window must exist
+    const QPointF local = under->mapTo(window, under->rect().center());
+    QWindowSystemInterface::handleWheelEvent(window->windowHandle(), local,
+                                             window->mapToGlobal(local), QPoint(),
+                                             QPoint(0, towardsUser ? -120 : 120));
+    QWindowSystemInterface::flushWindowSystemEvents();
 }
 
 } // namespace testsupport

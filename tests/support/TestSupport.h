@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <cstdint>
 
+class QWidget;
+
 namespace testsupport {
 
 // The per-test-run data home: XDG_DATA_HOME points here for the whole test
@@ -43,6 +45,13 @@ public:
 private:
     std::uint64_t m_previous;
 };
+
+// Turns the mouse wheel by one notch (towards the user when `towardsUser`)
+// with the pointer at the centre of `under`, delivered as the window system
+// delivers it: to the widget under the pointer, passed on to its parents
+// while they leave it unhandled. (An event sent straight to a widget is not
+// passed on.)
+void turnWheel(QWidget* under, bool towardsUser);
 
 // UTF-16LE bytes of `text`, without byte-order mark.
 QByteArray utf16le(const QString& text);
