@@ -74,7 +74,9 @@ void TFormViewer::ShowPictureAtOnce(const platform::Bitmap32& picture)
 void TFormViewer::FadeInPicture(const platform::Bitmap32& picture)
 {
     ImgView32Preview->beginUpdate();
-    ImgView32Preview->removeLayers();
+    // A fade still under way ends at once: the picture it was bringing in,
+    // not the one it was covering, is the base the new picture fades over.
+    FinishFade();
     platform::Bitmap32& layer = ImgView32Preview->addLayer(picture.boundsRect());
     layer.assign(picture);
     layer.setDrawMode(platform::DrawMode::Blend);
@@ -93,7 +95,12 @@ void TFormViewer::Timer1Timer()
         ImgView32Preview->layerAlphaChanged();
         return;
     }
-    // The fade is complete: the layer's picture becomes the view's own.
+    FinishFade();
+}
+
+void TFormViewer::FinishFade()
+{
+    // The layer's picture becomes the view's own.
     ImgView32Preview->takeLayerAsBitmap();
 }
 

@@ -66,6 +66,7 @@ protected:
 
 private:
     void FormClose();
+    void FinishFade();
 };
 
 } // namespace viewer

@@ -231,6 +231,31 @@ TEST_F(Slideshow, ClicksAndWheelTurnsInTheViewerMoveTheShow)
     EXPECT_EQ(current(), QStringLiteral("a.png"));
 }
 
+TEST_F(Slideshow, ASecondAdvanceDuringAFadeFadesOverThePictureBeingFadedIn)
+{
+    program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
+    main.AddFileInfo(picture(QStringLiteral("red.png"), Qt::red));
+    main.AddFileInfo(picture(QStringLiteral("green.png"), Qt::green));
+    main.AddFileInfo(picture(QStringLiteral("blue.png"), Qt::blue));
+    main.ToolButtonPlaySlideshow->click();
+    viewer::TFormViewer* viewer = main.slideshowViewer();
+    viewer->Timer1.stop(); // step by hand
+    platform::ImgView32* view = viewer->ImgView32Preview;
+    const auto shown = [view] { return view->grab().toImage().pixelColor(view->rect().center()); };
+    while (view->layerCount() == 1)
+        viewer->Timer1Timer();
+    ASSERT_EQ(shown(), QColor(Qt::red));
+
+    main.ToolButtonSlideshowNext->click();
+    for (int i = 0; i < 13; ++i) // green half faded in
+        viewer->Timer1Timer();
+    main.ToolButtonSlideshowNext->click();
+    EXPECT_EQ(shown(), QColor(Qt::green)) << "the picture before must not come back";
+    while (view->layerCount() == 1)
+        viewer->Timer1Timer();
+    EXPECT_EQ(shown(), QColor(Qt::blue));
+}
+
 TEST_F(Slideshow, AFadeTakesTwentySixStepsAndLeavesNoLayer)
 {
     addPictures({"a.png"});
