@@ -1,0 +1,287 @@
+#include "GIFAnimations32.h"
+
+#include "GR32_Resampler.h"
+#include "GR32_Shadow.h"
+#include "platform/gif/GifComposer.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace imaging {
+
+namespace {
+
+using platform::Bitmap32;
+using platform::gif::Disposal;
+using platform::gif::Frame;
+using platform::gif::FrameInfo;
+using platform::gif::GifComposer;
+using platform::gif::GifReader;
+
+// The thumbnail drop shadow.
+constexpr int kShadowOffset = 2;
+constexpr double kShadowRadius = 13.0;
+constexpr int kShadowOpacity = 164;
+constexpr int kLanczos = 8;
+
+// How every picture of one list is made from the decoded frames.
+struct PictureRecipe
+{
+    QSize screen;
+    bool separate = false; // each frame on its own instead of composed
+    int width = 0;         // the box the pictures are fitted to
+    int height = 0;
+    bool strict = false;
+    bool shadow = false;
+
+    // The picture after `frame` was read (and, composing, drawn on `composer`).
+    Bitmap32 make(const Frame& frame, const GifComposer* composer) const
+    {
+        Bitmap32 picture;
+        if (separate) {
+            picture = platform::gif::framePicture(screen, frame);
+        } else {
+            picture.assign(composer->canvas());
+        }
+        if (!ResizeBitmap32(picture, width, height, picture, true, true, strict, kLanczos, 0))
+            throw std::bad_alloc();
+        if (shadow)
+            DropShadow(&picture, kShadowOffset, kShadowOffset, true, kShadowRadius, kShadowOpacity,
+                       0);
+        return picture;
+    }
+};
+
+int delayOf(const FrameInfo& info)
+{
+    // The file counts hundredths; 0 or no control block means the usual 100 ms.
+    return info.hasControl && info.delayHundredths > 0 ? info.delayHundredths * 10 : 100;
+}
+
+} // namespace
+
+// Makes the pictures of a streamed list one at a time, reading the file
+// from the start again when the animation wraps.
+class GIFFrameStream
+{
+public:
+    GIFFrameStream(QString fileName, PictureRecipe recipe, int frames)
+        : m_fileName(std::move(fileName)), m_recipe(recipe), m_frames(frames)
+    {}
+
+    const Bitmap32& picture(int index)
+    {
+        if (index == m_currentIndex || index < 0 || index >= m_frames)
+            return m_current;
+        try {
+            if (!m_reader || index < m_nextIndex)
+                rewind();
+            while (m_nextIndex <= index) {
+                const bool wanted = m_nextIndex == index;
+                if (m_recipe.separate && !wanted) {
+                    FrameInfo info;
+                    if (m_reader->skip(info) != GifReader::Result::Frame)
+                        return failed();
+                } else {
+                    if (m_reader->next(&m_frame) != GifReader::Result::Frame)
+                        return failed();
+                    if (m_composer)
+                        m_composer->draw(m_frame);
+                }
+                ++m_nextIndex;
+                if (wanted) {
+                    m_current = m_recipe.make(m_frame, m_composer.get());
+                    m_currentIndex = index;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            return failed();
+        }
+        return m_current;
+    }
+
+    std::int64_t workingBytes() const
+    {
+        const std::int64_t screen =
+            std::int64_t(m_recipe.screen.width()) * m_recipe.screen.height() * 4;
+        return (m_composer ? screen : 0) +
+               std::int64_t(m_current.width()) * m_current.height() * 4 +
+               std::int64_t(m_frame.pixels.width()) * m_frame.pixels.height() * 4;
+    }
+
+private:
+    void rewind()
+    {
+        m_reader.reset();
+        m_nextIndex = 0;
+        m_reader = GifReader::openFile(m_fileName);
+        if (!m_reader || m_reader->screenSize() != m_recipe.screen)
+            throw std::bad_alloc(); // the file changed or went; keep what is up
+        if (!m_recipe.separate) {
+            if (!m_composer)
+                m_composer = std::make_unique<GifComposer>(m_recipe.screen);
+            m_composer->reset();
+        }
+    }
+
+    const Bitmap32& failed()
+    {
+        m_reader.reset(); // read afresh next time
+        return m_current;
+    }
+
+    QString m_fileName;
+    PictureRecipe m_recipe;
+    int m_frames;
+    std::unique_ptr<GifReader> m_reader;
+    std::unique_ptr<GifComposer> m_composer;
+    int m_nextIndex = 0;
+    Frame m_frame;
+    Bitmap32 m_current;
+    int m_currentIndex = -1;
+};
+
+TGIFFramesList::TGIFFramesList() = default;
+
+TGIFFramesList::~TGIFFramesList()
+{
+    while (!GIFFrames32.empty())
+        GIFFrames32.pop_back(); // last to first
+}
+
+const Bitmap32& TGIFFramesList::frame(int index)
+{
+    if (m_stream)
+        return m_stream->picture(index);
+    static const Bitmap32 none;
+    if (index < 0 || index >= int(GIFFrames32.size()))
+        return none;
+    return GIFFrames32[std::size_t(index)];
+}
+
+std::int64_t TGIFFramesList::pictureBytes() const
+{
+    if (m_stream)
+        return m_stream->workingBytes();
+    std::int64_t bytes = 0;
+    for (const Bitmap32& b : GIFFrames32)
+        bytes += std::int64_t(b.width()) * b.height() * 4;
+    return bytes;
+}
+
+int CountGIFFrames(const QString& FileName)
+{
+    return platform::gif::countDecodableFrames(FileName);
+}
+
+std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int ThumbnailWidth,
+                                                  int ThumbnailHeight, bool DrawShadow,
+                                                  bool StrictDimensions)
+{
+    return LoadGIFFramesList(FileName, ThumbnailWidth, ThumbnailHeight, DrawShadow,
+                             StrictDimensions, platform::kMaxBitmapBytes);
+}
+
+std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int ThumbnailWidth,
+                                                  int ThumbnailHeight, bool DrawShadow,
+                                                  bool StrictDimensions,
+                                                  std::int64_t heldBytesLimit)
+{
+    if (ThumbnailWidth < 1 || ThumbnailHeight < 1)
+        throw std::invalid_argument("empty target size");
+
+    // First the frame records alone: their number, delays and disposals.
+    std::unique_ptr<GifReader> reader = GifReader::openFile(FileName);
+    if (!reader)
+        throw std::runtime_error("not a readable GIF");
+    std::vector<FrameInfo> infos;
+    for (FrameInfo info; reader->skip(info) == GifReader::Result::Frame;)
+        infos.push_back(info);
+    if (infos.size() < 2)
+        return nullptr;
+
+    PictureRecipe recipe;
+    recipe.screen = reader->screenSize();
+    for (const FrameInfo& info : infos) {
+        if (info.hasControl && (info.disposal == Disposal::RestoreBackground ||
+                                info.disposal == Disposal::RestorePrevious))
+            recipe.separate = true;
+    }
+    recipe.width = ThumbnailWidth;
+    recipe.height = ThumbnailHeight;
+    if (DrawShadow) {
+        int sw = 0, sh = 0;
+        GetShadowedSize(kShadowOffset, kShadowOffset, true, kShadowRadius, ThumbnailWidth,
+                        ThumbnailHeight, sw, sh);
+        GetShadowedFitSize(kShadowOffset, kShadowOffset, true, kShadowRadius,
+                           ThumbnailWidth - (sw - ThumbnailWidth),
+                           ThumbnailHeight - (sh - ThumbnailHeight), ThumbnailWidth,
+                           ThumbnailHeight, recipe.width, recipe.height);
+    }
+    recipe.strict = StrictDimensions;
+    recipe.shadow = DrawShadow;
+
+    auto list = std::make_unique<TGIFFramesList>();
+    list->FileName = FileName;
+    list->Width = recipe.screen.width();
+    list->Height = recipe.screen.height();
+
+    // Then the pictures, in order. Damaged data ends the animation there.
+    reader = GifReader::openFile(FileName);
+    if (!reader)
+        throw std::runtime_error("not a readable GIF");
+    std::unique_ptr<GifComposer> composer;
+    if (!recipe.separate)
+        composer = std::make_unique<GifComposer>(recipe.screen);
+    Frame frame;
+    int decoded = 0;
+    for (; decoded < int(infos.size()); ++decoded) {
+        if (reader->next(&frame) != GifReader::Result::Frame)
+            break;
+        if (composer)
+            composer->draw(frame);
+        Bitmap32 picture = recipe.make(frame, composer.get());
+        if (decoded == 0) {
+            const std::int64_t all =
+                std::int64_t(picture.width()) * picture.height() * 4 * std::int64_t(infos.size());
+            if (all > heldBytesLimit) {
+                // Too many to hold: check the rest decodes, then stream.
+                while (reader->next(nullptr) == GifReader::Result::Frame) {
+                }
+                decoded = std::min(reader->framesRead(), int(infos.size()));
+                list->m_stream = std::make_unique<GIFFrameStream>(FileName, recipe, decoded);
+                break;
+            }
+        }
+        list->GIFFrames32.push_back(std::move(picture));
+    }
+    if (decoded < 2)
+        return nullptr;
+    for (int i = 0; i < decoded; ++i)
+        list->GIFFrameDelays.push_back(delayOf(infos[std::size_t(i)]));
+    return list;
+}
+
+std::int64_t gifClockMs()
+{
+    using namespace std::chrono;
+    // One hour on, so that no time reads as 0, "never".
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + 3600000;
+}
+
+bool StepGIFFrames(TGIFFramesList& list, std::int64_t nowMs)
+{
+    const int count = list.frameCount();
+    if (count == 0)
+        return false;
+    if (list.CurrentFrameIndex < 0 || list.CurrentFrameIndex >= count)
+        list.CurrentFrameIndex = 0;
+    if (list.LastUpdateTime != 0 &&
+        nowMs - list.LastUpdateTime < list.GIFFrameDelays[std::size_t(list.CurrentFrameIndex)])
+        return false;
+    list.CurrentFrameIndex = (list.CurrentFrameIndex + 1) % count;
+    list.LastUpdateTime = nowMs;
+    return true;
+}
+
+} // namespace imaging

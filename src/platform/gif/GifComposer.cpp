@@ -1,0 +1,78 @@
+#include "GifComposer.h"
+
+#include <algorithm>
+
+namespace platform::gif {
+
+namespace {
+
+// Copies `rows` of `src` (of `area`'s size) to `area` of `dst`, skipping
+// transparent pixels when `skipTransparent` is set.
+void put(Bitmap32& dst, const QRect& area, const Bitmap32& src, bool skipTransparent)
+{
+    for (int y = 0; y < area.height(); ++y) {
+        const Color32* in = src.scanLine(y);
+        Color32* out = dst.scanLine(area.top() + y) + area.left();
+        if (!skipTransparent) {
+            std::copy(in, in + area.width(), out);
+            continue;
+        }
+        for (int x = 0; x < area.width(); ++x) {
+            if (alphaOf(in[x]) != 0)
+                out[x] = in[x];
+        }
+    }
+}
+
+void fill(Bitmap32& dst, const QRect& area, Color32 color)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::fill_n(dst.scanLine(y) + area.left(), area.width(), color);
+}
+
+} // namespace
+
+GifComposer::GifComposer(QSize screen)
+{
+    m_canvas.setSize(screen.width(), screen.height());
+}
+
+void GifComposer::reset()
+{
+    m_canvas.clear(0);
+    m_lastArea = QRect();
+    m_lastDisposal = Disposal::Unspecified;
+}
+
+void GifComposer::draw(const Frame& frame)
+{
+    // The frame before goes first.
+    if (!m_lastArea.isEmpty()) {
+        if (m_lastDisposal == Disposal::RestoreBackground)
+            fill(m_canvas, m_lastArea, 0);
+        else if (m_lastDisposal == Disposal::RestorePrevious && m_saved.size() == m_lastArea.size())
+            put(m_canvas, m_lastArea, m_saved, false);
+    }
+    const QRect area = frame.area;
+    if (frame.info.disposal == Disposal::RestorePrevious && !area.isEmpty()) {
+        m_saved.setSize(area.width(), area.height());
+        for (int y = 0; y < area.height(); ++y) {
+            const Color32* in = m_canvas.scanLine(area.top() + y) + area.left();
+            std::copy(in, in + area.width(), m_saved.scanLine(y));
+        }
+    }
+    if (!area.isEmpty() && frame.pixels.size() == area.size())
+        put(m_canvas, area, frame.pixels, true);
+    m_lastArea = area;
+    m_lastDisposal = frame.info.disposal;
+}
+
+Bitmap32 framePicture(QSize screen, const Frame& frame)
+{
+    Bitmap32 picture(screen.width(), screen.height());
+    if (!frame.area.isEmpty() && frame.pixels.size() == frame.area.size())
+        put(picture, frame.area, frame.pixels, false);
+    return picture;
+}
+
+} // namespace platform::gif

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "GifReader.h"
+
+namespace platform::gif {
+
+// Draws the frames of a GIF in order onto a transparent canvas of the
+// logical screen, honouring each frame's disposal before the next one is
+// drawn, so that the canvas shows the animation as it looks at each frame.
+class GifComposer
+{
+public:
+    // Throws std::bad_alloc when the canvas cannot be had.
+    explicit GifComposer(QSize screen);
+
+    // Disposes of the frame drawn before, then draws `frame` over the
+    // canvas: its transparent pixels leave the canvas as it was.
+    void draw(const Frame& frame);
+    const Bitmap32& canvas() const { return m_canvas; }
+    // Back to the empty canvas, before the first frame.
+    void reset();
+
+private:
+    Bitmap32 m_canvas;
+    Bitmap32 m_saved; // the area under a frame that restores to previous
+    QRect m_lastArea;
+    Disposal m_lastDisposal = Disposal::Unspecified;
+};
+
+// A frame on its own: a transparent picture of the logical screen with only
+// `frame`'s pixels at their place.
+Bitmap32 framePicture(QSize screen, const Frame& frame);
+
+} // namespace platform::gif

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/bitmap32/Bitmap32.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform::gif {
+
+// What happens to a frame's area before the next frame is drawn.
+enum class Disposal
+{
+    Unspecified = 0,       // as Keep
+    Keep = 1,              // the frame stays
+    RestoreBackground = 2, // its rectangle becomes transparent
+    RestorePrevious = 3,   // its rectangle goes back to what was there before it
+};
+
+// One frame as the file describes it.
+struct FrameInfo
+{
+    QRect rect;              // on the logical screen, as stored (may reach outside it)
+    bool hasControl = false; // a graphic control extension came before the frame
+    int delayHundredths = 0; // from that extension; 0 without one
+    Disposal disposal = Disposal::Unspecified;
+    int transparentIndex = -1; // palette index drawn as transparent; -1 for none
+};
+
+// One decoded frame: its description and its own pixels, the part of
+// info.rect that lies on the logical screen (`area`), transparent pixels 0.
+struct Frame
+{
+    FrameInfo info;
+    QRect area;
+    Bitmap32 pixels; // area.size(); empty when the frame lies off the screen
+};
+
+// Reads a GIF frame by frame, in file order, from a file or from memory.
+// Frames are decoded one at a time, so memory stays at one frame whatever
+// the number of frames. Damaged input never makes it read outside its
+// input: a frame whose data is cut short or does not decode is an error,
+// and the reader stops there.
+//
+// Limits, so that a hostile header cannot exhaust memory or time: the
+// logical screen and every frame must fit kMaxBitmapBytes as 32-bit pixels,
+// and at most kMaxFrames frames are read.
+class GifReader
+{
+public:
+    static constexpr int kMaxFrames = 100000;
+
+    // nullptr when the file cannot be opened, is not a GIF or breaks the
+    // limits above.
+    static std::unique_ptr<GifReader> openFile(const QString& fileName);
+    // Reads from `size` bytes at `data`, which must outlive the reader.
+    static std::unique_ptr<GifReader> openMemory(const std::uint8_t* data, std::size_t size);
+    ~GifReader();
+    GifReader(const GifReader&) = delete;
+    GifReader& operator=(const GifReader&) = delete;
+
+    // The logical screen.
+    QSize screenSize() const;
+
+    enum class Result
+    {
+        Frame, // `frame` holds the next frame
+        End,   // the trailer, or the end of the data after a whole frame
+        Error, // damaged data; nothing further can be read
+    };
+    // Reads and decodes the next frame. With `frame` null the pixels are
+    // decoded and checked but not kept. Throws std::bad_alloc only when
+    // memory runs out within the limits.
+    Result next(Frame* frame);
+    // Like next() but does not decompress the pixels; `info` only.
+    Result skip(FrameInfo& info);
+
+    // Frames read so far.
+    int framesRead() const { return m_framesRead; }
+
+    struct Source; // where the bytes come from
+
+private:
+    explicit GifReader(std::unique_ptr<Source> source);
+    bool open();
+    Result readUpToImage(FrameInfo& info);
+    bool decodePixels(const FrameInfo& info, Frame* frame);
+
+    std::unique_ptr<Source> m_source;
+    void* m_gif = nullptr; // GifFileType
+    int m_framesRead = 0;
+    bool m_failed = false;
+};
+
+// Number of frames that decode completely, from the start of the file; 0
+// when it is no GIF or cannot be read.
+int countDecodableFrames(const QString& fileName);
+
+} // namespace platform::gif
