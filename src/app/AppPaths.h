@@ -9,6 +9,18 @@ namespace app {
 // parents on every call; empty when it cannot be made.
 QString perUserFolder();
 
+// Why the per-user folder cannot be made, naming the folder and the system's
+// reason; empty when it can.
+QString perUserFolderProblem();
+
+// `fileName` (a per-user path) itself; when it is empty, because the folder
+// cannot be made, throws std::runtime_error with perUserFolderProblem().
+QString requirePerUserFile(const QString& fileName);
+
+// The file names of the per-user folder: the configuration file and the
+// last image list.
+QStringList perUserFileNames();
+
 // The configuration file: the per-user folder and the executable's file name
 // with its extension replaced by ".ini" ("vistrello" gives "vistrello.ini").
 // Empty when the folder cannot be made.

@@ -677,7 +677,7 @@ void TFormSettings::LoadSettings()
 
 void TFormSettings::SaveSettings()
 {
-    const QString fileName = GetSettingsFileName();
+    const QString fileName = requirePerUserFile(GetSettingsFileName());
     platform::CreateEmptyUnicodeFile(fileName);
     platform::IniFile ini(fileName);
 

@@ -11,6 +11,7 @@
 #include "app/Version.h"
 #include "app/VistrelloApplication.h"
 #include "platform/ini/IniFile.h"
+#include "platform/system/FileSizeSignal.h"
 #include "platform/system/TerminationSignals.h"
 #include "platform/widgets/ScaledStyle.h"
 
@@ -32,6 +33,10 @@ void chooseDisplayScaling()
 
 int runProgram(int argc, char** argv)
 {
+    // A file size limit makes saves fail with an error that is shown, instead
+    // of killing the process before the list and the layout are saved.
+    platform::ignoreFileSizeSignal();
+
     // 1. The program scales itself; Qt must not scale on top of it.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 

@@ -4,6 +4,7 @@
 #include "app/Config.h"
 #include "app/Dialogs.h"
 #include "app/Fonts.h"
+#include "app/PerUserFiles.h"
 #include "app/ScaleFunctions.h"
 #include "details/DetailsListModel.h"
 #include "imagelist/ImageListModel.h"
@@ -410,8 +411,9 @@ void TFormMain::FormCreate()
     MeasureToolBarTextModes();
     // 5. Picture decoding library.
     BindImageLibrary();
-    // 6. The configuration file exists from now on.
-    dialogs::runReportingErrors([] { platform::CreateEmptyUnicodeFile(GetSettingsFileName()); });
+    // 6. The configuration file exists from now on, unless one that cannot be
+    // read is in the way.
+    dialogs::runReportingErrors([] { checkPerUserFilesAtStart(); });
     // 7. Splash.
     ShowSplash();
     // 8. File icons, window and toolbar icons.
@@ -501,9 +503,11 @@ void TFormMain::LoadSettings()
 
 void TFormMain::SaveSettings()
 {
-    const QString fileName = GetSettingsFileName();
+    const QString fileName = requirePerUserFile(GetSettingsFileName());
     platform::CreateEmptyUnicodeFile(fileName);
     platform::IniFile ini(fileName);
+    if (ini.unreadable() && configurationFileKept())
+        return; // the user was told at start
     config::write(ini, config::ListerViewModeThumbs, thumbnailViewActive());
     config::write(ini, config::BrowserWidth, browserWidth());
     config::write(ini, config::DetailsWidth, detailsWidth());
@@ -615,11 +619,7 @@ void TFormMain::FormClose()
     // not keep the user from leaving, nor skip the steps after it.
     if (ListerModel->count() > 0)
         dialogs::runReportingErrors([this] {
-            const QString last = GetLastImageListFileName();
-            if (last.isEmpty())
-                throw std::runtime_error("Cannot save the last image list: the per-user folder "
-                                         "cannot be created.");
-            SaveImageList(last);
+            SaveImageList(requirePerUserFile(GetLastImageListFileName()));
         });
     setAcceptDrops(false);
     FAcceptingDrops = false;

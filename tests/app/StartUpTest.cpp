@@ -17,7 +17,9 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace apptest;
 
@@ -86,7 +88,10 @@ TEST(StartUp, AFolderThatCannotBeMadeWritesNothingAndShowsTheError)
         EXPECT_EQ(app::GetSettingsFileName(), QString());
         EXPECT_EQ(app::GetLastImageListFileName(), QString());
         Program program;
-        EXPECT_EQ(dialogs.errors.size(), 1) << "creating the configuration file fails visibly";
+        ASSERT_EQ(dialogs.errors.size(), 1) << "creating the configuration file fails visibly";
+        EXPECT_TRUE(dialogs.errors.first().contains(blocker + QStringLiteral("/Morvane")))
+            << dialogs.errors.first().toStdString();
+        EXPECT_TRUE(dialogs.errors.first().contains(QStringLiteral("Not a directory")));
         program.main->close();
         EXPECT_EQ(dialogs.errors.size(), 2) << "and so does saving the layout";
         EXPECT_TRUE(program.main->thumbnailViewActive()) << "reads fall back to defaults";
@@ -95,6 +100,78 @@ TEST(StartUp, AFolderThatCannotBeMadeWritesNothingAndShowsTheError)
     EXPECT_FALSE(QFile::exists(QStringLiteral("test_app.ini")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("not-a-folder")});
+}
+
+// A configuration file that is there but cannot be read is told once at start
+// and never replaced by the layout save: the user's settings in it stay.
+TEST(StartUp, AConfigurationFileThatCannotBeReadIsToldOnceAndKept)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& ini, const testsupport::TempDir& dir)> make;
+    };
+    const Case cases[] = {
+        {"larger than the read limit",
+         [](const QString& ini, const testsupport::TempDir&) {
+             QFile f(ini);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.write(QByteArray("\xFF\xFE", 2)));
+             ASSERT_TRUE(f.resize(platform::IniFile::kMaxFileSize + 2));
+         }},
+        {"a FIFO",
+         [](const QString& ini, const testsupport::TempDir&) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
+         }},
+        {"a symbolic link to a FIFO",
+         [](const QString& ini, const testsupport::TempDir& dir) {
+             const QString fifo = dir.file(QStringLiteral("fifo"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+             ASSERT_TRUE(QFile::link(fifo, ini));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshDataHome home;
+        testsupport::TempDir dir;
+        ScriptedDialogs dialogs;
+        const QString ini = app::GetSettingsFileName();
+        c.make(ini, dir);
+        struct stat before = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(ini).constData(), &before), 0);
+        {
+            Program program;
+            ASSERT_EQ(dialogs.errors.size(), 1);
+            EXPECT_TRUE(dialogs.errors.first().contains(ini))
+                << dialogs.errors.first().toStdString();
+            program.main->ToolButtonReport->click();
+            program.main->close();
+        }
+        EXPECT_EQ(dialogs.errors.size(), 1) << "told once, at start";
+        struct stat after = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(ini).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+}
+
+TEST(StartUp, StaleTemporaryFilesOfCutShortSavesAreRemoved)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    const QString ini = app::GetSettingsFileName();
+    const QStringList stale = {ini + QStringLiteral(".x7Yq2L"),
+                               app::GetLastImageListFileName() + QStringLiteral(".Ab3dE9")};
+    for (const QString& path : stale) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-600),
+                                  QFileDevice::FileModificationTime));
+    }
+    Program program;
+    for (const QString& path : stale)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(ini));
 }
 
 TEST(StartUp, ScalingComesFromTheConfigurationOrTheFirstMonitor)

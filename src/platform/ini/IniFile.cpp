@@ -1,21 +1,21 @@
 #include "IniFile.h"
 
 #include "platform/FileWriting.h"
+#include "platform/RegularFile.h"
 #include "platform/text/TextDecoding.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <stdexcept>
 
 namespace platform {
 
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
 {
-    if (m_fileName.isEmpty())
+    const FileContent content = readRegularFile(m_fileName, kMaxFileSize);
+    if (content.status == FileContent::Status::Unreadable)
+        m_problem = content.reason;
+    if (content.status != FileContent::Status::Read)
         return;
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
-        return;
-    const QString text = decodeText(file.read(kMaxFileSize));
+    const QString text = decodeText(content.bytes);
 
     QString section;
     for (const QString& raw : splitLines(text)) {
@@ -151,6 +151,11 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 void IniFile::save() const
 {
+    if (unreadable())
+        throw std::runtime_error(
+            QStringLiteral("The file \"%1\" is not written, because it could not be read: %2")
+                .arg(m_fileName, m_problem)
+                .toStdString());
     QString text;
     for (const Line& l : m_lines)
         text += l.text + QLatin1String("\r\n");

@@ -15,13 +15,20 @@ namespace platform {
 // touch the disk. Writes change the in-memory text, keeping every other line
 // as it was, and save() replaces the file atomically (a temporary file in the
 // same folder, then a rename). A missing, unreadable or damaged file reads as
-// empty, so every read yields its default.
+// empty, so every read yields its default. A file that is there but cannot be
+// read (too large, no permission, not a regular file) is never written: the
+// user's settings in it must not be replaced by the few values of one save.
 class IniFile
 {
 public:
     explicit IniFile(QString fileName);
 
     const QString& fileName() const { return m_fileName; }
+
+    // True when something is at the path but could not be read; problem()
+    // then says why ("Permission denied.", "It is not a regular file.").
+    bool unreadable() const { return !m_problem.isEmpty(); }
+    const QString& problem() const { return m_problem; }
 
     std::optional<QString> value(const QString& section, const QString& key) const;
 
@@ -35,8 +42,9 @@ public:
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
 
-    // Writes the file. Throws std::runtime_error with the platform's error text
-    // when it cannot be written; the old file is then left as it was.
+    // Writes the file. Throws std::runtime_error with a text naming the file
+    // and the reason when it cannot be written, or when it was unreadable();
+    // the old file is then left as it was.
     void save() const;
 
     // The text of an integer value as this class parses it; nullopt when invalid.
@@ -57,6 +65,7 @@ private:
     int findKeyLine(const QString& section, const QString& key) const;
 
     QString m_fileName;
+    QString m_problem;
     std::vector<Line> m_lines;
 };
 

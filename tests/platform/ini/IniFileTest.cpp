@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using platform::IniFile;
 using testsupport::TempDir;
@@ -138,4 +140,49 @@ TEST(IniFile, FailedSaveThrowsAndLeavesTheOldFileWhole)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.ini")})
         << "no temporary file is left behind";
     EXPECT_THROW(IniFile(QString()).save(), std::runtime_error);
+}
+
+TEST(IniFile, WhatCannotBeReadIsNeverWrittenAndSaysWhy)
+{
+    TempDir dir;
+    const QString large =
+        dir.writeSized(QStringLiteral("large.ini"), IniFile::kMaxFileSize + 1); // sparse
+    const QString fifo = dir.file(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString toFifo = dir.file(QStringLiteral("to-fifo.ini"));
+    ASSERT_TRUE(QFile::link(fifo, toFifo));
+    const QString folder = dir.file(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString dangling = dir.file(QStringLiteral("dangling.ini"));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("gone.ini")), dangling));
+
+    for (const QString& path : {large, fifo, toFifo, folder, dangling}) {
+        SCOPED_TRACE(path.toStdString());
+        IniFile ini(path); // a FIFO must not make this wait for a writer
+        EXPECT_TRUE(ini.unreadable());
+        EXPECT_FALSE(ini.problem().isEmpty());
+        ini.writeInteger(QStringLiteral("S"), QStringLiteral("K"), 1);
+        EXPECT_THROW(ini.save(), std::runtime_error);
+    }
+    EXPECT_EQ(QFileInfo(large).size(), IniFile::kMaxFileSize + 1);
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("gone.ini"))));
+
+    const IniFile missing(dir.file(QStringLiteral("missing.ini")));
+    EXPECT_FALSE(missing.unreadable());
+}
+
+TEST(IniFile, ASymlinkToARegularFileIsReadAndItsTargetWritten)
+{
+    TempDir dir;
+    const QString target = dir.write(QStringLiteral("dotfiles/vistrello.ini"),
+                                     iniBytes(QStringLiteral("[S]\r\nK=5\r\n")));
+    const QString link = dir.file(QStringLiteral("vistrello.ini"));
+    ASSERT_TRUE(QFile::link(target, link));
+    IniFile ini(link);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("S"), QStringLiteral("K"), 0), 5);
+    ini.writeInteger(QStringLiteral("S"), QStringLiteral("K"), 6);
+    ini.save();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(IniFile(target).readInteger(QStringLiteral("S"), QStringLiteral("K"), 0), 6);
 }
