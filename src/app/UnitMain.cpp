@@ -13,6 +13,7 @@
 #include "platform/MulDiv.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/ScaleBy.h"
+#include "viewer/PicturePrefetcher.h"
 #include "viewer/ViewForm.h"
 
 #include <QApplication>

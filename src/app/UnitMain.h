@@ -28,6 +28,7 @@ namespace details {
 class DetailsListModel;
 }
 namespace viewer {
+class PicturePrefetcher;
 class TFormViewer;
 }
 namespace imagelist {
@@ -126,6 +127,9 @@ public:
                             viewer::TFormViewer* FormPreview);
     // The slideshow viewer; null until the show first starts.
     viewer::TFormViewer* slideshowViewer() const { return FormViewer; }
+    // Prepares the slideshow's neighbouring pictures ahead of the moves.
+    viewer::PicturePrefetcher& picturePrefetcher();
+    void setPicturePrefetcher(std::unique_ptr<viewer::PicturePrefetcher> prefetcher);
     QTimer TimerSlideShow;
 
     // --- image list files and intake
@@ -248,6 +252,11 @@ private:
     viewer::TFormViewer* FormViewer = nullptr;
     void viewerClosed(viewer::TFormViewer* viewer);
     void connectViewer(viewer::TFormViewer* viewer);
+    std::unique_ptr<viewer::PicturePrefetcher> FPrefetcher;
+    bool FPrefetchQueued = false;
+    // Asks the prefetcher for the pictures a move forward or backward from
+    // the one on show would need.
+    void PrefetchNeighbours();
     platform::ImageStore ImageListThumbnails;
     int SortListBy = -1;
     bool SortListAscending = true;

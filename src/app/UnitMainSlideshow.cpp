@@ -10,6 +10,7 @@
 #include "platform/widgets/ImgView32.h"
 #include "viewer/DisplayChoice.h"
 #include "viewer/PicturePipeline.h"
+#include "viewer/PicturePrefetcher.h"
 #include "viewer/ViewForm.h"
 
 #include <QCursor>
@@ -18,6 +19,7 @@
 #include <QListView>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -66,6 +68,12 @@ viewer::WatermarkSettings watermarkSettings(const LiveSettings& s)
     return w;
 }
 
+// Animated GIFs take their own path; the prefetcher leaves every GIF to it.
+bool takesGifPath(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);
+}
+
 QList<QRect> displayBounds()
 {
     QList<QRect> bounds;
@@ -91,6 +99,7 @@ void TFormMain::viewerClosed(TFormViewer* viewer)
 {
     if (viewer != FormViewer)
         return;
+    picturePrefetcher().clear();
     ToolButtonStopSlideshowClick();
     SetToolBarButtonsHints(true);
 }
@@ -259,14 +268,79 @@ void TFormMain::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
     const QSize target = FormPreview->ImgView32Preview->size();
     const LiveSettings settings = currentSettings();
     const viewer::WatermarkSettings watermark = watermarkSettings(settings);
+    const std::optional<viewer::PreparedKey> key =
+        viewer::PreparedKey::of(FileName, target, DoWatermarking ? &watermark : nullptr);
     std::optional<platform::Bitmap32> picture =
-        viewer::preparePicture(FileName, target, DoWatermarking ? &watermark : nullptr);
+        key ? picturePrefetcher().obtain(*key) : std::nullopt;
+    if (FormPreview == FormViewer)
+        PrefetchNeighbours();
     if (!picture)
         return; // the viewer keeps its picture; the show counts this file as current
     if (settings.fade)
         FormPreview->FadeInPicture(*picture);
     else
         FormPreview->ShowPictureAtOnce(*picture);
+}
+
+// ---------------------------------------------------------------- prefetching
+
+viewer::PicturePrefetcher& TFormMain::picturePrefetcher()
+{
+    if (!FPrefetcher)
+        setPicturePrefetcher(std::make_unique<viewer::PicturePrefetcher>(&viewer::preparePicture));
+    return *FPrefetcher;
+}
+
+void TFormMain::setPicturePrefetcher(std::unique_ptr<viewer::PicturePrefetcher> prefetcher)
+{
+    const bool connected = FPrefetcher != nullptr;
+    FPrefetcher = std::move(prefetcher);
+    if (connected)
+        return;
+    // A changed list changes the neighbours; a burst of changes is looked at once.
+    const auto listChanged = [this] {
+        if (FPrefetchQueued)
+            return;
+        FPrefetchQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FPrefetchQueued = false;
+            PrefetchNeighbours();
+        });
+    };
+    connect(ListerModel, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(ListerModel, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(ListerModel, &QAbstractItemModel::rowsMoved, this, listChanged);
+    connect(ListerModel, &QAbstractItemModel::modelReset, this, listChanged);
+    connect(ListerModel, &QAbstractItemModel::layoutChanged, this, listChanged);
+}
+
+void TFormMain::PrefetchNeighbours()
+{
+    viewer::PicturePrefetcher& prefetcher = picturePrefetcher();
+    const int count = ListerModel->count();
+    if (!FormViewer || !FormViewer->isVisible() || SlideshowCurrentFileName.isEmpty() ||
+        count < 2) {
+        prefetcher.clear();
+        return;
+    }
+    // The pictures SlideshowAdvance and SlideshowBackward would show next.
+    const int p = FindListFileItem(SlideshowCurrentFileName);
+    const int forward = p >= count - 1 ? 0 : p + 1;
+    const int backward = p <= 0 ? count - 1 : p - 1;
+    const LiveSettings settings = currentSettings();
+    const viewer::WatermarkSettings watermark = watermarkSettings(settings);
+    const QSize target = FormViewer->ImgView32Preview->size();
+    std::vector<viewer::PreparedKey> keys;
+    for (const int row : {forward, backward}) {
+        const QString& fileName = ListerModel->entry(row).data->FileName;
+        if (takesGifPath(fileName))
+            continue;
+        std::optional<viewer::PreparedKey> key = viewer::PreparedKey::of(
+            fileName, target, settings.useWatermarking ? &watermark : nullptr);
+        if (key && std::find(keys.begin(), keys.end(), *key) == keys.end())
+            keys.push_back(std::move(*key));
+    }
+    prefetcher.want(std::move(keys));
 }
 
 } // namespace app

@@ -23,6 +23,8 @@ struct WatermarkSettings
     bool shadow = true;      // opaque black copy 5 px right of and below the text
     int textOffsetStart = 5; // first character of the file name taken, counted from 1
     int textLength = 4;      // number of characters taken
+
+    bool operator==(const WatermarkSettings& other) const = default;
 };
 
 // The watermark text of a file: `length` characters of the file-name part

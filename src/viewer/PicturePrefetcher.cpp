@@ -1,0 +1,142 @@
+#include "PicturePrefetcher.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace viewer {
+
+std::optional<PreparedKey> PreparedKey::of(const QString& fileName, QSize target,
+                                           const WatermarkSettings* watermark)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return std::nullopt;
+    PreparedKey key;
+    key.fileName = fileName;
+    key.fileSize = info.size();
+    key.lastModified = info.lastModified();
+    key.target = target;
+    if (watermark)
+        key.watermark = *watermark;
+    return key;
+}
+
+PicturePrefetcher::PicturePrefetcher(Prepare prepare) : m_prepare(std::move(prepare))
+{
+    m_worker = std::thread([this] { run(); });
+}
+
+PicturePrefetcher::~PicturePrefetcher()
+{
+    {
+        const std::lock_guard guard(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_worker.join();
+}
+
+void PicturePrefetcher::want(std::vector<PreparedKey> keys)
+{
+    if (keys.size() > std::size_t(kMaxPrepared))
+        keys.resize(kMaxPrepared);
+    {
+        const std::lock_guard guard(m_mutex);
+        m_wanted = std::move(keys);
+        m_ready.remove_if([this](const Slot& slot) {
+            return std::find(m_wanted.begin(), m_wanted.end(), slot.key) == m_wanted.end();
+        });
+    }
+    m_changed.notify_all();
+}
+
+void PicturePrefetcher::clear()
+{
+    want({});
+}
+
+bool PicturePrefetcher::hasWorkLocked() const
+{
+    return std::any_of(m_wanted.begin(), m_wanted.end(), [this](const PreparedKey& key) {
+        return std::none_of(m_ready.begin(), m_ready.end(),
+                            [&](const Slot& slot) { return slot.key == key; });
+    });
+}
+
+void PicturePrefetcher::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stop || hasWorkLocked(); });
+        if (m_stop)
+            return;
+        const auto next = std::find_if(m_wanted.begin(), m_wanted.end(), [this](const auto& key) {
+            return std::none_of(m_ready.begin(), m_ready.end(),
+                                [&](const Slot& slot) { return slot.key == key; });
+        });
+        PreparedKey key = *next;
+        m_inFlight = key;
+        lock.unlock();
+        std::optional<platform::Bitmap32> picture;
+        try {
+            picture =
+                m_prepare(key.fileName, key.target, key.watermark ? &*key.watermark : nullptr);
+        } catch (...) {
+            picture.reset();
+        }
+        lock.lock();
+        m_inFlight.reset();
+        ++m_counts.preparedAhead;
+        // Wanted no longer (the show moved on meanwhile): released here.
+        if (std::find(m_wanted.begin(), m_wanted.end(), key) != m_wanted.end())
+            m_ready.push_back(Slot{std::move(key), std::move(picture)});
+        m_changed.notify_all();
+    }
+}
+
+std::optional<platform::Bitmap32> PicturePrefetcher::obtain(const PreparedKey& key)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        // The worker is at this very picture: finishing it is sooner than
+        // starting over.
+        m_changed.wait(lock, [&] { return !m_inFlight || !(*m_inFlight == key); });
+        const auto slot = std::find_if(m_ready.begin(), m_ready.end(),
+                                       [&](const Slot& s) { return s.key == key; });
+        if (slot != m_ready.end()) {
+            std::optional<platform::Bitmap32> picture = std::move(slot->picture);
+            m_ready.erase(slot);
+            ++m_counts.handedOver;
+            // Taken, it is no longer the worker's to make.
+            std::erase(m_wanted, key);
+            return picture;
+        }
+        std::erase(m_wanted, key);
+        ++m_counts.preparedInPlace;
+    }
+    try {
+        return m_prepare(key.fileName, key.target, key.watermark ? &*key.watermark : nullptr);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+PicturePrefetcher::Counts PicturePrefetcher::counts() const
+{
+    const std::lock_guard guard(m_mutex);
+    return m_counts;
+}
+
+int PicturePrefetcher::preparedCount() const
+{
+    const std::lock_guard guard(m_mutex);
+    return int(m_ready.size());
+}
+
+void PicturePrefetcher::waitUntilIdle() const
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_stop || (!m_inFlight && !hasWorkLocked()); });
+}
+
+} // namespace viewer
