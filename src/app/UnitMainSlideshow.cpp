@@ -9,6 +9,7 @@
 #include "imagelist/ImageListModel.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/DisplayChoice.h"
+#include "viewer/GIFAnimations32.h"
 #include "viewer/PicturePipeline.h"
 #include "viewer/PicturePrefetcher.h"
 #include "viewer/ViewForm.h"
@@ -267,6 +268,8 @@ void TFormMain::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
     SlideshowCurrentFileName = FileName;
     const QSize target = FormPreview->ImgView32Preview->size();
     const LiveSettings settings = currentSettings();
+    if (viewer::SlideshowShowAnimatedGIF(FileName, target, settings.fade, FormPreview))
+        return; // animated, or overtaken by a newer request while it waited
     const viewer::WatermarkSettings watermark = watermarkSettings(settings);
     const std::optional<viewer::PreparedKey> key =
         viewer::PreparedKey::of(FileName, target, DoWatermarking ? &watermark : nullptr);

@@ -1,5 +1,7 @@
 #include "ViewForm.h"
 
+#include "GIFAnimations32.h"
+#include "imaging/GR32_SetResampler.h"
 #include "platform/widgets/ImgView32.h"
 
 #include <QCloseEvent>
@@ -68,7 +70,26 @@ void TFormViewer::showOnDisplay(const QRect& bounds)
 
 void TFormViewer::ShowPictureAtOnce(const platform::Bitmap32& picture)
 {
+    ViewingGIFFrames.reset();
     ImgView32Preview->setBitmap(picture);
+}
+
+void TFormViewer::ShowGIFFramesAtOnce(std::unique_ptr<imaging::TGIFFramesList> frames)
+{
+    ViewingGIFFrames = std::move(frames);
+}
+
+void TFormViewer::FadeInGIFFrames(std::unique_ptr<imaging::TGIFFramesList> frames)
+{
+    if (!frames || frames->frameCount() == 0)
+        return;
+    platform::Bitmap32 first(ImgView32Preview->width(), ImgView32Preview->height());
+    first.clear(platform::color32(0, 0, 0));
+    DrawGIFFrameScaled(frames->frame(0), first);
+    FadeInPicture(first);
+    if (platform::Bitmap32* layer = ImgView32Preview->layer())
+        imaging::SetBitmap32Resampler(*layer, 2);
+    ViewingGIFFramesNext = std::move(frames);
 }
 
 void TFormViewer::FadeInPicture(const platform::Bitmap32& picture)
@@ -100,13 +121,29 @@ void TFormViewer::Timer1Timer()
 
 void TFormViewer::FinishFade()
 {
-    // The layer's picture becomes the view's own.
+    if (!ImgView32Preview->layer())
+        return;
+    // The layer's picture becomes the view's own, and so does its animation.
     ImgView32Preview->takeLayerAsBitmap();
+    ViewingGIFFrames = std::move(ViewingGIFFramesNext);
 }
 
 void TFormViewer::TimerGIFTimer()
 {
-    // Animated pictures are stepped here; a still picture has nothing to step.
+    try {
+        const std::int64_t now = imaging::gifClockMs();
+        if (ViewingGIFFrames && imaging::StepGIFFrames(*ViewingGIFFrames, now))
+            ImgView32Preview->setBitmap(
+                ViewingGIFFrames->frame(ViewingGIFFrames->CurrentFrameIndex));
+        platform::Bitmap32* layer = ImgView32Preview->layer();
+        if (layer && ViewingGIFFramesNext && imaging::StepGIFFrames(*ViewingGIFFramesNext, now)) {
+            DrawGIFFrameScaled(ViewingGIFFramesNext->frame(ViewingGIFFramesNext->CurrentFrameIndex),
+                               *layer);
+            ImgView32Preview->layerChanged();
+        }
+    } catch (...) {
+        // A frame that cannot be put up leaves the picture as it is.
+    }
 }
 
 void TFormViewer::BlankOn()
@@ -176,6 +213,8 @@ bool TFormViewer::eventFilter(QObject* watched, QEvent* event)
 
 void TFormViewer::FormClose()
 {
+    ViewingGIFFrames.reset();
+    ViewingGIFFramesNext.reset();
     ImgView32Preview->removeLayers();
     ImgView32Preview->clearBitmap();
     SlideshowCurrentFileName.clear();

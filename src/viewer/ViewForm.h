@@ -1,9 +1,11 @@
 #pragma once
 
+#include "imaging/GIFAnimations32.h"
 #include "platform/bitmap32/Bitmap32.h"
 
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 namespace platform {
 class ImgView32;
@@ -33,11 +35,21 @@ public:
     QTimer TimerGIF; // animation step
     int fWheelCounter = 0;
     const bool IsPreViewer;
+    // The animation played in the view's own bitmap, and the one being
+    // faded in on the layer. The window owns both.
+    std::unique_ptr<imaging::TGIFFramesList> ViewingGIFFrames;
+    std::unique_ptr<imaging::TGIFFramesList> ViewingGIFFramesNext;
 
     // Replaces the picture on show at once.
     void ShowPictureAtOnce(const platform::Bitmap32& picture);
     // Starts fading `picture` in over the one on show; Timer1 raises it.
     void FadeInPicture(const platform::Bitmap32& picture);
+    // Plays `frames` in the view from the next animation step on, in place
+    // of any animation there; the picture on show stays until then.
+    void ShowGIFFramesAtOnce(std::unique_ptr<imaging::TGIFFramesList> frames);
+    // Fades the first frame of `frames` in, enlarged or reduced to the view,
+    // and plays them on the layer while it fades.
+    void FadeInGIFFrames(std::unique_ptr<imaging::TGIFFramesList> frames);
     void BlankOn();
     void BlankOff();
 

@@ -1,0 +1,161 @@
+#include "AppTestSupport.h"
+#include "GifWriter.h"
+#include "app/Settings.h"
+#include "app/UnitMain.h"
+#include "platform/widgets/ImgView32.h"
+#include "viewer/GIFAnimations32.h"
+#include "viewer/ViewForm.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QImage>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+using platform::color32;
+using viewer::SlideshowCurrentFileName;
+
+namespace {
+
+constexpr platform::Color32 kRed = color32(255, 0, 0);
+constexpr platform::Color32 kGreen = color32(0, 255, 0);
+constexpr platform::Color32 kBlue = color32(0, 0, 255);
+constexpr platform::Color32 kBlack = color32(0, 0, 0);
+
+class AnimatedGIF : public ProgramTest
+{
+protected:
+    AnimatedGIF()
+    {
+        QCursor::setPos(2000, 100); // the viewer goes to the 1920 x 1080 display
+        program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
+    }
+    ~AnimatedGIF() override { SlideshowCurrentFileName.clear(); }
+
+    // A 200 x 100 GIF of `frames` solid frames: red, green, blue.
+    QString gif(const QString& name, int frames)
+    {
+        std::vector<testsupport::GifFrameSpec> specs;
+        for (int i = 0; i < frames; ++i)
+            specs.push_back(testsupport::solidGifFrame(QRect(0, 0, 200, 100), std::uint8_t(i)));
+        return dir.write(
+            name, testsupport::encodeGif(
+                      QSize(200, 100), {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}, specs));
+    }
+
+    QString png(const QString& name, QColor color)
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = dir.file(name);
+        image.save(path, "PNG");
+        return path;
+    }
+
+    viewer::TFormViewer* start()
+    {
+        main.ToolButtonPlaySlideshow->click();
+        viewer::TFormViewer* viewer = main.slideshowViewer();
+        if (viewer) { // step by hand
+            viewer->Timer1.stop();
+            viewer->TimerGIF.stop();
+        }
+        return viewer;
+    }
+
+    static void waitForBackgroundDecoding()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(viewer::pendingBackgroundGIFDecodings(), 0, 10000);
+    }
+};
+
+} // namespace
+
+TEST_F(AnimatedGIF, FadesInEnlargedAndPlaysFromItsOwnSizedFrames)
+{
+    main.AddFileInfo(gif("a.gif", 3));
+    viewer::TFormViewer* viewer = start();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->geometry(), QRect(0, 0, 1920, 1080));
+    waitForBackgroundDecoding();
+    platform::ImgView32* view = viewer->ImgView32Preview;
+    ASSERT_TRUE(viewer->ViewingGIFFramesNext);
+    EXPECT_EQ(viewer->ViewingGIFFramesNext->frame(0).size(), QSize(200, 100));
+    ASSERT_EQ(view->layerCount(), 1);
+    const platform::Bitmap32& layer = *view->layer();
+    ASSERT_EQ(layer.size(), QSize(1920, 1080));
+    EXPECT_EQ(layer.masterAlpha(), 0);
+    // Enlarged 9.6 times to 1920 x 960, 60 pixels from the top.
+    EXPECT_EQ(layer.pixel(960, 59), kBlack);
+    EXPECT_EQ(layer.pixel(960, 60), kRed);
+    EXPECT_EQ(layer.pixel(0, 540), kRed);
+    EXPECT_EQ(layer.pixel(1919, 1019), kRed);
+    EXPECT_EQ(layer.pixel(960, 1020), kBlack);
+
+    const auto shown = [view] { return view->grab().toImage().pixelColor(960, 540); };
+    for (int i = 0; i < 13; ++i) // half faded in
+        viewer->Timer1Timer();
+    EXPECT_GT(shown().red(), 100);
+    viewer->TimerGIFTimer(); // the first step goes to frame 1 at once
+    EXPECT_EQ(view->layer()->pixel(960, 59), kBlack);
+    EXPECT_EQ(shown().red(), 0);
+    EXPECT_GT(shown().green(), 100);
+
+    while (view->layerCount() == 1)
+        viewer->Timer1Timer();
+    EXPECT_FALSE(viewer->ViewingGIFFramesNext);
+    ASSERT_TRUE(viewer->ViewingGIFFrames);
+    viewer->ViewingGIFFrames->LastUpdateTime = 1; // frame 1 has been up long enough
+    viewer->TimerGIFTimer();
+    EXPECT_EQ(viewer->ViewingGIFFrames->CurrentFrameIndex, 2);
+    EXPECT_EQ(view->bitmap().size(), QSize(200, 100)) << "the view enlarges the frame";
+    EXPECT_EQ(view->bitmap().pixel(100, 50), kBlue);
+}
+
+TEST_F(AnimatedGIF, AdvancingBeforeTheFramesArriveDropsThem)
+{
+    main.AddFileInfo(gif("a.gif", 3));
+    main.AddFileInfo(png("b.png", Qt::green));
+    viewer::TFormViewer* viewer = start();
+    ASSERT_NE(viewer, nullptr);
+    main.ToolButtonSlideshowNext->click(); // before the GIF's frames can arrive
+    platform::ImgView32* view = viewer->ImgView32Preview;
+    ASSERT_EQ(view->layerCount(), 1);
+    waitForBackgroundDecoding();
+    EXPECT_FALSE(viewer->ViewingGIFFramesNext);
+    EXPECT_FALSE(viewer->ViewingGIFFrames);
+    EXPECT_EQ(view->layer()->pixel(960, 540), kGreen) << "the picture on show stays";
+}
+
+TEST_F(AnimatedGIF, WithoutFadingFramesPlayFromTheNextStepUntilTheViewerCloses)
+{
+    program.settings->CheckBoxFade->setChecked(false);
+    main.AddFileInfo(gif("a.gif", 3));
+    viewer::TFormViewer* viewer = start();
+    ASSERT_NE(viewer, nullptr);
+    platform::ImgView32* view = viewer->ImgView32Preview;
+    ASSERT_TRUE(viewer->ViewingGIFFrames);
+    EXPECT_TRUE(view->bitmap().empty()) << "the view is untouched until the next step";
+    viewer->TimerGIFTimer();
+    EXPECT_EQ(view->bitmap().size(), QSize(200, 100));
+    EXPECT_EQ(view->bitmap().pixel(100, 50), kGreen);
+
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    EXPECT_FALSE(viewer->ViewingGIFFrames);
+    EXPECT_TRUE(view->bitmap().empty());
+}
+
+TEST_F(AnimatedGIF, OneFrameIsAStillPicture)
+{
+    program.settings->CheckBoxFade->setChecked(false);
+    main.AddFileInfo(gif("one.gif", 1));
+    viewer::TFormViewer* viewer = start();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(viewer->ViewingGIFFrames);
+    const platform::Bitmap32& shown = viewer->ImgView32Preview->bitmap();
+    EXPECT_EQ(shown.size(), QSize(1920, 1080)) << "letterboxed like any still picture";
+    EXPECT_EQ(shown.pixel(960, 540), kRed);
+}
