@@ -11,6 +11,7 @@
 #include "imagelist/ImageListModel.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -95,11 +96,63 @@ const BenchCommand kSort{"sort", "[--count N]", [](const std::vector<std::string
                              return 0;
                          }};
 
+// Peak resident size of the process since the last reset, in MiB.
+double peakResidentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts a new peak (Linux: "5" to clear_refs resets VmHWM to the current size).
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Loads a list file of `mib` MiB of empty lines (LF alone, the most lines a
+// byte) and reports the rise of the peak resident size and the time taken.
+void loadEmptyLines(const QString& folder, int mib)
+{
+    const QString list = folder + QStringLiteral("/empty-lines.txt");
+    {
+        QFile f(list);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(1024 * 1024, '\n');
+        for (int i = 0; i < mib; ++i)
+            f.write(block);
+    }
+    Windows w;
+    QCoreApplication::processEvents();
+    resetPeakResident();
+    const double before = peakResidentMiB();
+    QElapsedTimer timer;
+    timer.start();
+    w.main->LoadImageList(list);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double peak = peakResidentMiB();
+    QFile::remove(list);
+    std::printf("empty lines: %d MiB list file loaded in %.0f ms; peak resident %.1f MiB "
+                "(%.1f MiB before the load, rise %.1f MiB)\n",
+                mib, ms, peak, before, peak - before);
+}
+
 const BenchCommand kLoadList{
-    "loadlist", "[--count N]", [](const std::vector<std::string>& args) {
+    "loadlist", "[--count N] [--empty-mib M (default 200, 0 skips)]",
+    [](const std::vector<std::string>& args) {
         Fixture fixture(std::stoi(bench::option(args, "--count", "20000")));
         const QString list = fixture.home.filePath(QStringLiteral("list.txt"));
         imagelist::writeImageListFile(list, fixture.paths);
+        const int emptyMib = std::stoi(bench::option(args, "--empty-mib", "200"));
+        if (emptyMib > 0)
+            loadEmptyLines(fixture.home.path(), emptyMib);
         const double ms = bench::medianMs(5, [&] {
             Windows w;
             w.main->LoadImageList(list);

@@ -7,15 +7,18 @@
 #include "app/ProgressWindow.h"
 #include "imagelist/FileTexts.h"
 #include "imagelist/ImageListFile.h"
+#include "imagelist/ImageListFileReader.h"
 #include "imagelist/ImageListModel.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <climits>
 
 namespace app {
 
@@ -54,29 +57,57 @@ void TFormMain::LoadImageList(const QString& fileName)
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return;
     ProgressCancelled = false;
-    const QStringList lines = imagelist::readImageListFile(fileName);
+    // Read twice, line by line: once to count, once to take the entries in,
+    // so that memory follows the entries kept, not the file's size.
+    imagelist::ImageListFileReader reader(fileName);
     ProgressShown shown{FormProgress};
-    if (lines.isEmpty())
+    // Counting a file of millions of lines takes a while: the window shows
+    // itself once 100 lines are seen, and Cancel answers meanwhile.
+    QElapsedTimer sincePump;
+    sincePump.start();
+    const qint64 count = reader.countLines([&](qint64 linesSoFar) {
+        if (FormProgress && linesSoFar >= 100 && FormProgress->isHidden()) {
+            FormProgress->ProgressBar->setRange(0, 0);
+            setProgressLabel(FormProgress, QStringLiteral("Processing..."));
+            FormProgress->show();
+        }
+        if (sincePump.elapsed() >= 15) {
+            QCoreApplication::processEvents();
+            sincePump.restart();
+        }
+        return !ProgressCancelled;
+    });
+    if (count <= 0)
         return;
     if (FormProgress) {
-        FormProgress->ProgressBar->setRange(0, int(lines.size()) - 1);
+        FormProgress->ProgressBar->setRange(0, int(std::min<qint64>(count - 1, INT_MAX)));
         FormProgress->ProgressBar->setValue(0);
         setProgressLabel(FormProgress, QStringLiteral("Processing..."));
-        if (lines.size() >= 100)
+        if (count >= 100)
             FormProgress->show();
     }
     QCoreApplication::processEvents();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    // Every 100 lines the bar moves; the label and the pending messages wait
+    // until 15 ms have passed as well, so that a file of millions of lines
+    // naming nothing is not slowed down by repainting.
+    sincePump.restart();
+    for (qint64 i = 0;; ++i) {
+        std::optional<QString> line = reader.next();
+        if (!line)
+            break;
         if (i % 100 == 0) {
-            if (FormProgress) {
-                FormProgress->ProgressBar->setValue(int(i));
-                setProgressLabel(FormProgress, imagelist::fileNamePart(lines[i]));
+            if (FormProgress)
+                FormProgress->ProgressBar->setValue(int(std::min<qint64>(i, INT_MAX)));
+            if (i == 0 || sincePump.elapsed() >= 15) {
+                if (FormProgress)
+                    setProgressLabel(FormProgress, imagelist::fileNamePart(*line));
+                QCoreApplication::processEvents();
+                sincePump.restart();
             }
-            QCoreApplication::processEvents();
         }
         if (ProgressCancelled)
             break;
-        AddFileInfo(lines[i]);
+        AddFileInfo(*line);
     }
 }
 
@@ -119,8 +150,9 @@ void TFormMain::TakeCommandLine()
             continue;
         }
         dialogs::runReportingErrors([this, &path] {
-            for (const QString& line : imagelist::readImageListFile(path))
-                AddFileInfo(line);
+            imagelist::ImageListFileReader reader(path);
+            while (const std::optional<QString> line = reader.next())
+                AddFileInfo(*line);
         });
     }
 }

@@ -1,6 +1,7 @@
 #include "ImageListFile.h"
 
 #include "imagelist/FileTexts.h"
+#include "imagelist/ImageListFileReader.h"
 #include "platform/FileWriting.h"
 #include "platform/text/TextDecoding.h"
 
@@ -11,21 +12,11 @@ namespace imagelist {
 
 QStringList readImageListFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
-                                     .arg(fileName, file.errorString())
-                                     .toStdString());
-    if (file.size() > kMaxListFileSize)
-        throw std::runtime_error(QStringLiteral("The file \"%1\" is too large to be an image list.")
-                                     .arg(fileName)
-                                     .toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("Cannot read file \"%1\". %2")
-                                     .arg(fileName, file.errorString())
-                                     .toStdString());
-    return platform::splitLines(platform::decodeText(bytes));
+    ImageListFileReader reader(fileName);
+    QStringList lines;
+    while (std::optional<QString> line = reader.next())
+        lines.append(std::move(*line));
+    return lines;
 }
 
 void writeImageListFile(const QString& fileName, const QStringList& paths)

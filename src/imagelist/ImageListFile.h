@@ -7,10 +7,9 @@ namespace imagelist {
 
 // Image list files: one path per line.
 //
-// Reading takes a byte-order mark of UTF-8, UTF-16LE or UTF-16BE; without one
-// the text is UTF-8, or Windows-1252 when it is not valid UTF-8. Lines end at
-// CR LF, LF or CR. Throws std::runtime_error when an existing file cannot be
-// read; a file larger than kMaxListFileSize is refused the same way.
+// Reads every line as ImageListFileReader does (which see; it reads large
+// files with bounded memory). Throws std::runtime_error when an existing file
+// cannot be read; a file larger than kMaxListFileSize is refused the same way.
 QStringList readImageListFile(const QString& fileName);
 
 // Writes UTF-16LE with a byte-order mark and CR LF after every line, the last

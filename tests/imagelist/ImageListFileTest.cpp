@@ -1,9 +1,12 @@
 #include "imagelist/ImageListFile.h"
 
 #include "TestSupport.h"
+#include "imagelist/ImageListFileReader.h"
+#include "platform/text/TextDecoding.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace imagelist;
 using testsupport::TempDir;
@@ -72,4 +75,68 @@ TEST(ImageListFile, ListFileNamesAreTxtInAnyCase)
         EXPECT_TRUE(isImageListFileName(QString::fromLatin1(yes))) << yes;
     for (const char* no : {"/a/photo.txt.jpg", "/a.txt/photo", "/a/txt"})
         EXPECT_FALSE(isImageListFileName(QString::fromLatin1(no))) << no;
+}
+
+// The reader takes the file a chunk at a time: a line break, a CR LF pair or
+// a UTF-16 unit split between two chunks must read as in one piece.
+TEST(ImageListFile, LinesReadTheSameAcrossChunkBoundaries)
+{
+    TempDir dir;
+    const qsizetype chunk = ImageListFileReader::kChunkSize;
+    const QString path = QStringLiteral("/p/ä.jpg");
+    struct Case
+    {
+        const char* name;
+        QByteArray bom;
+        int unit;
+        qsizetype breakAt; // offset into the data (after the mark) where CR LF starts
+    };
+    const Case cases[] = {
+        {"utf8, CR last in chunk", {}, 1, chunk - 1},
+        {"utf8 mark, CR last in chunk", "\xEF\xBB\xBF", 1, chunk - 4},
+        {"utf16le, CR last unit", QByteArray("\xFF\xFE", 2), 2, chunk - 4},
+        {"utf16le, break after", QByteArray("\xFF\xFE", 2), 2, chunk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype fillUnits = c.breakAt / c.unit;
+        const QString first = QString(fillUnits, QChar(u'a'));
+        const QString text = first + QStringLiteral("\r\n") + path + QStringLiteral("\r\n\r\n");
+        const QByteArray data = c.unit == 1 ? text.toUtf8() : testsupport::utf16le(text);
+        const QString file = dir.write(QStringLiteral("list.txt"), c.bom + data);
+        ImageListFileReader reader(file);
+        EXPECT_EQ(reader.countLines(), 3);
+        EXPECT_EQ(reader.next(), QString()) << "longer than any path: read as empty";
+        EXPECT_EQ(reader.next(), path);
+        EXPECT_EQ(reader.next(), QString());
+        EXPECT_EQ(reader.next(), std::nullopt);
+    }
+}
+
+TEST(ImageListFile, LinesOfEveryLengthAndBreakKindMatchTheWholeTextSplit)
+{
+    TempDir dir;
+    const QString text = QStringLiteral("/a/1.jpg\r\n\r\n/b/ü.png\n\n\r\r/c\r\n") +
+                         QString(ImageListFileReader::kMaxLineLength, QChar(u'x')) +
+                         QStringLiteral("\n/d/e.gif");
+    for (const QByteArray& bytes :
+         {text.toUtf8(), QByteArray("\xFF\xFE", 2) + testsupport::utf16le(text)}) {
+        const QString file = dir.write(QStringLiteral("list.txt"), bytes);
+        EXPECT_EQ(readImageListFile(file), platform::splitLines(text));
+    }
+}
+
+TEST(ImageListFile, AFifoOrAFolderIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    const QString fifo = dir.file(QStringLiteral("fifo.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    for (const QString& path : {fifo, dir.path()}) {
+        try {
+            readImageListFile(path);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+        }
+    }
 }
