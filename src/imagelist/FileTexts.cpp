@@ -1,5 +1,6 @@
 #include "FileTexts.h"
 
+#include <QRegularExpression>
 #include <array>
 #include <cmath>
 
@@ -22,6 +23,32 @@ const QDateTime& epoch()
 {
     static const QDateTime e(QDate(1899, 12, 30), QTime(0, 0), Qt::LocalTime);
     return e;
+}
+
+// The locale's long time format without its time-zone name: the zone may be
+// written last, first, after a comma or in brackets, and is dropped with
+// what only serves to set it off.
+QString timeFormatWithoutZone(const QLocale& locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    constexpr QChar zone(u'\x1');
+    QString marked;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't') {
+            marked += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format[i + 1] == u't')
+            ++i;
+        marked += zone;
+    }
+    static const QRegularExpression zoneWithSeparators(QStringLiteral("[\\s,]*[(\\[]?") + zone +
+                                                       QStringLiteral("[)\\]]?\\s*"));
+    return marked.remove(zoneWithSeparators).trimmed();
 }
 
 } // namespace
@@ -71,7 +98,7 @@ QString FormatFileTimeText(double value, const QLocale& locale)
     const QString date = locale.toString(dt.date(), QLocale::ShortFormat);
     if (dt.time().msecsSinceStartOfDay() == 0)
         return date;
-    return date + u' ' + locale.toString(dt.time(), QLocale::LongFormat);
+    return date + u' ' + locale.toString(dt.time(), timeFormatWithoutZone(locale));
 }
 
 QString fileNamePart(const QString& path)

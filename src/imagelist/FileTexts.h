@@ -15,8 +15,8 @@ QString FormatFileSizeText(std::int64_t size, const QLocale& locale = QLocale())
 double toDateTimeValue(const QDateTime& dt);
 QDateTime fromDateTimeValue(double value);
 
-// The locale's short date, a blank and the long time; the date alone when the
-// time of day is exactly midnight.
+// The locale's short date, a blank and the long time without a time-zone
+// name; the date alone when the time of day is exactly midnight.
 QString FormatFileTimeText(double value, const QLocale& locale = QLocale());
 
 // The text after the last '/' (or '\' or ':', which lists from Windows use).

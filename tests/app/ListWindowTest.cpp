@@ -4,6 +4,7 @@
 #include "details/DetailsListModel.h"
 #include "imagelist/ImageListModel.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -57,6 +58,38 @@ TEST_F(ListWindow, AddFileInfoTakesFilesOnlyAndKeepsDuplicates)
     // Names longer than a file system allows simply name no file.
     main.AddFileInfo(dir.file(longName + longName));
     EXPECT_EQ(main.listModel()->count(), 2);
+}
+
+TEST_F(ListWindow, TimeColumnsShowTheFileTimeInTheLocalZoneWithoutItsName)
+{
+    struct Case
+    {
+        const char* zone;
+        QDateTime modified;
+        const char* text; // in the tests' C locale
+    };
+    const QDateTime july(QDate(2026, 7, 15), QTime(12, 30, 5), Qt::UTC);
+    const QDateTime january(QDate(2026, 1, 15), QTime(12, 30, 5), Qt::UTC);
+    const Case cases[] = {
+        {"UTC", july, "15 Jul 2026 12:30:05"},
+        {"Europe/Berlin", july, "15 Jul 2026 14:30:05"},
+        {"Europe/Berlin", january, "15 Jan 2026 13:30:05"},
+        {"America/New_York", july, "15 Jul 2026 08:30:05"},
+        {"Asia/Kolkata", january, "15 Jan 2026 18:00:05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const testsupport::ScopedTimeZone tz(c.zone);
+        QFile file(dir.write(QStringLiteral("p.jpg"), "x"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(c.modified, QFileDevice::FileModificationTime));
+        file.close();
+        main.ToolButtonListClearClick();
+        main.AddFileInfo(file.fileName());
+        const auto* model = main.listModel();
+        EXPECT_EQ(model->data(model->index(0, 3), Qt::DisplayRole).toString(),
+                  QString::fromLatin1(c.text));
+    }
 }
 
 TEST_F(ListWindow, ColumnClicksFlipTheDirectionAndAResizeRestoresTheSort)

@@ -1,5 +1,7 @@
 #include "imagelist/FileTexts.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace imagelist;
@@ -40,17 +42,40 @@ TEST(FileTexts, SizeTextUsesTheLocaleDecimalSeparator)
               QStringLiteral("1,50 KB"));
 }
 
-TEST(FileTexts, TimeTextShowsTheDateAloneAtMidnight)
+TEST(FileTexts, TimeTextIsTheDateAndTheTimeWithoutAZoneInEveryLocale)
 {
-    const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-    const double noonish = toDateTimeValue(QDateTime(QDate(2024, 3, 9), QTime(13, 5, 7)));
+    const double afternoon = toDateTimeValue(QDateTime(QDate(2024, 3, 9), QTime(13, 5, 7)));
     const double midnight = toDateTimeValue(QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
     EXPECT_DOUBLE_EQ(midnight, 45360.0);
-    EXPECT_EQ(FormatFileTimeText(midnight, locale), QStringLiteral("09/03/2024"));
-    const QString withTime = FormatFileTimeText(noonish, locale);
-    EXPECT_TRUE(withTime.startsWith(QStringLiteral("09/03/2024 13:05:07")))
-        << withTime.toStdString();
-    EXPECT_EQ(FormatFileTimeText(0, locale), QStringLiteral("30/12/1899"));
+    // The locales' long time formats put the zone last, after a comma, in
+    // brackets or first; none of it may remain.
+    struct Case
+    {
+        const char* locale;
+        const char* withTime;
+        const char* dateAlone;
+    };
+    const Case cases[] = {
+        {"C", "9 Mar 2024 13:05:07", "9 Mar 2024"},
+        {"en_GB", "09/03/2024 13:05:07", "09/03/2024"},
+        {"en_US", "3/9/24 1:05:07 PM", "3/9/24"},
+        {"be_BY", "9.03.24 13:05:07", "9.03.24"},
+        {"ca_ES", "9/3/24 13:05:07", "9/3/24"},
+        {"zh_HK", "9/3/2024 下午1:05:07", "9/3/2024"},
+        {"nus_SS", "9/03/2024 1:05:07 TŊ", "9/03/2024"},
+        {"fr_CA", "2024-03-09 13 h 05 min 07 s", "2024-03-09"},
+    };
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York"}) {
+        const testsupport::ScopedTimeZone tz(zone);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.locale);
+            const QLocale locale(QString::fromLatin1(c.locale));
+            EXPECT_EQ(FormatFileTimeText(afternoon, locale), QString::fromUtf8(c.withTime));
+            EXPECT_EQ(FormatFileTimeText(midnight, locale), QString::fromUtf8(c.dateAlone));
+        }
+    }
+    EXPECT_EQ(FormatFileTimeText(0, QLocale(QLocale::English, QLocale::UnitedKingdom)),
+              QStringLiteral("30/12/1899"));
 }
 
 TEST(FileTexts, NameAndExtensionParts)

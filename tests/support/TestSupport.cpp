@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <csignal>
+#include <ctime>
 #include <qpa/qwindowsysteminterface.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -83,6 +84,22 @@ QByteArray utf16le(const QString& text)
     return bytes;
 }
 
+ScopedTimeZone::ScopedTimeZone(const char* zone)
+    : m_previous(qgetenv("TZ")), m_wasSet(qEnvironmentVariableIsSet("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (m_wasSet)
+        qputenv("TZ", m_previous);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
 void turnWheel(QWidget* under, bool towardsUser)
 {
     QWidget* window = under->window();
@@ -95,3 +112,8 @@ void turnWheel(QWidget* under, bool towardsUser)
 }
 
 } // namespace testsupport
+
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <ostream>
 
 class QWidget;
 
@@ -46,6 +47,20 @@ private:
     std::uint64_t m_previous;
 };
 
+// While it lives, the process runs in the time zone `zone` (a TZ name).
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char* zone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
 // Turns the mouse wheel by one notch (towards the user when `towardsUser`)
 // with the pointer at the centre of `under`, delivered as the window system
 // delivers it: to the widget under the pointer, passed on to its parents
@@ -57,3 +72,6 @@ void turnWheel(QWidget* under, bool towardsUser);
 QByteArray utf16le(const QString& text);
 
 } // namespace testsupport
+
+// Failed comparisons show strings as text.
+void PrintTo(const QString& text, std::ostream* out);
