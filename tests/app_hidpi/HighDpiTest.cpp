@@ -9,9 +9,11 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,48 @@ TEST(HighDpi, FollowingTheMonitorScalesTheWindowAndItsSizes)
     EXPECT_EQ(progress.LabelProgressCurrent->geometry(), QRect(36, 83, 422, 30));
     EXPECT_EQ(progress.frameGeometry().center(),
               QGuiApplication::primaryScreen()->geometry().center());
+    app::DisplayScaling = 96;
+}
+
+TEST(HighDpi, ListColumnsScaleAndShowTheirWholeTextAtEveryScaling)
+{
+    testsupport::TempDir dir;
+    QCursor::setPos(100, 100);
+    for (const int scaling : {96, 144}) {
+        SCOPED_TRACE(scaling);
+        FreshDataHome home;
+        ScriptedDialogs dialogs;
+        app::DisplayScaling = scaling;
+        app::TFormMain main;
+        main.ToolButtonReport->click();
+        main.AddFileInfo(dir.writeSized(QStringLiteral("IMG_2041.JPG"), 123456789));
+        const int widths[] = {600, 100, 180, 180};
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(main.ListerReport->columnWidth(c), widths[c] * scaling / 96);
+            const QModelIndex cell = main.ListerReport->model()->index(0, c);
+            EXPECT_LE(main.ListerReport->sizeHintForIndex(cell).width(),
+                      main.ListerReport->columnWidth(c))
+                << "the text of column " << c << " is cut off";
+            EXPECT_LE(main.ListerReport->header()->sectionSizeHint(c),
+                      main.ListerReport->columnWidth(c))
+                << "the caption of column " << c << " is cut off";
+        }
+        EXPECT_EQ(main.ListViewEXIFTags->columnWidth(0), 180 * scaling / 96);
+    }
+    app::DisplayScaling = 96;
+}
+
+TEST(HighDpi, AStoredDetailsColumnWidthIsTakenAsItStands)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    platform::IniFile ini(app::GetSettingsFileName());
+    config::write(ini, config::DetailsColumn0Width, 205);
+    ini.save();
+    QCursor::setPos(100, 100);
+    app::DisplayScaling = 144;
+    app::TFormMain main;
+    EXPECT_EQ(main.ListViewEXIFTags->columnWidth(0), 205) << "stored in device pixels";
     app::DisplayScaling = 96;
 }
 

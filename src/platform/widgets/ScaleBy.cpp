@@ -2,6 +2,7 @@
 
 #include "platform/MulDiv.h"
 
+#include <QHeaderView>
 #include <QLayout>
 #include <QWidget>
 
@@ -34,6 +35,14 @@ void scaleLayout(QLayout* layout, int num, int den)
             scaleLayout(child, num, den);
 }
 
+// Column widths of lists and tables are sizes like any other.
+void scaleSections(QHeaderView* header, int num, int den)
+{
+    for (int i = 0; i < header->count(); ++i)
+        if (!header->isSectionHidden(i))
+            header->resizeSection(i, scaled(header->sectionSize(i), num, den));
+}
+
 void scaleOne(QWidget* w, int num, int den, bool isRoot)
 {
     // A font size set on this widget itself is scaled here; one it inherits
@@ -62,6 +71,8 @@ void scaleOne(QWidget* w, int num, int den, bool isRoot)
         w->setGeometry(scaled(g.x(), num, den), scaled(g.y(), num, den),
                        scaled(g.width(), num, den), scaled(g.height(), num, den));
     scaleLayout(w->layout(), num, den);
+    if (auto* header = qobject_cast<QHeaderView*>(w))
+        scaleSections(header, num, den);
 }
 
 void scaleRecursive(QWidget* w, int num, int den, bool isRoot)
