@@ -2,7 +2,9 @@
 
 #include "platform/MulDiv.h"
 #include "platform/widgets/ScaleBy.h"
+#include "platform/widgets/ScaledStyle.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -64,6 +66,11 @@ int FitScalingToMonitor(QWidget* form, int scaling)
     const QSize outer = form->frameGeometry().size();
     const QSize monitor = screen->geometry().size();
     return fitScaling(outer.width(), outer.height(), monitor.width(), monitor.height(), scaling);
+}
+
+void useScaledStyle(int scaling)
+{
+    QApplication::setStyle(new platform::ScaledStyle(scaling, 96));
 }
 
 int ScaleDialogForm(QWidget* form, int scaling)

@@ -23,6 +23,10 @@ QScreen* screenUnderMouse();
 // fitScaling for the form's current outer size on the monitor under the pointer.
 int FitScalingToMonitor(QWidget* form, int scaling);
 
+// Makes the application's style draw its fixed sizes (check boxes, scroll
+// bars, frames, margins) at `scaling`, the scaling the windows run at.
+void useScaledStyle(int scaling);
+
 // Scales a secondary form (dialogs created at start) and returns the scaling
 // applied to it; DisplayScaling is not changed. At 96 nothing happens.
 int ScaleDialogForm(QWidget* form, int scaling);

@@ -13,7 +13,6 @@
 #include "platform/ini/IniFile.h"
 #include "platform/system/FileSizeSignal.h"
 #include "platform/system/TerminationSignals.h"
-#include "platform/widgets/ScaledStyle.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -48,10 +47,9 @@ int runProgram(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("vistrello"));
     registerApplicationFonts();
 
-    // 3. Interface scaling.
+    // 3. Interface scaling (the main window fits it to the monitor and sets
+    // the style to match).
     chooseDisplayScaling();
-    if (DisplayScaling != 96)
-        QApplication::setStyle(new platform::ScaledStyle(DisplayScaling, 96));
 
     // 4-5. The three long-lived windows.
     auto formMain = std::make_unique<TFormMain>();

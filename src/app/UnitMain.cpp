@@ -394,6 +394,7 @@ void TFormMain::FormCreate()
     // 1. Scale the window to the interface scaling, fitted to the monitor.
     if (DisplayScaling != 96) {
         DisplayScaling = FitScalingToMonitor(this, DisplayScaling);
+        useScaledStyle(DisplayScaling);
         platform::scaleWidgetTree(this, DisplayScaling, 96);
     }
     // 2. Toolbar images.

@@ -5,12 +5,15 @@
 #include "app/ScaleFunctions.h"
 #include "app/StartUp.h"
 #include "app/UnitMain.h"
+#include "platform/MulDiv.h"
 #include "platform/ini/IniFile.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -109,6 +112,14 @@ TEST(HighDpi, AScalingTooLargeForTheMonitorUnderThePointerIsLowered)
     // 1280 x 700 at 200 % is too large: min(1920 / 1280, 1032 / 700) * 96 = 141.
     EXPECT_EQ(app::DisplayScaling, 141);
     EXPECT_EQ(main.thumbnailSize(), QSize(235, 176));
+    // The style's fixed sizes (check boxes, scroll bars) follow the same 141 %.
+    const auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr) << "the style scales its fixed sizes";
+    for (const auto metric : {QStyle::PM_IndicatorWidth, QStyle::PM_ScrollBarExtent}) {
+        SCOPED_TRACE(metric);
+        EXPECT_EQ(style->pixelMetric(metric),
+                  platform::MulDiv(style->baseStyle()->pixelMetric(metric), 141, 96));
+    }
     app::DisplayScaling = 96;
     QCursor::setPos(100, 100);
 }
