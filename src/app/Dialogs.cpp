@@ -67,6 +67,15 @@ QString askSaveImageListFile(QWidget* parent)
                                                           QFileDialog::DontConfirmOverwrite));
 }
 
+QString askSaveDetailsFile(QWidget* parent, const QString& proposedPath)
+{
+    if (hooks().saveFile)
+        return hooks().saveFile();
+    return withDefaultSuffix(QFileDialog::getSaveFileName(parent, QStringLiteral("Save details"),
+                                                          proposedPath, QString(), nullptr,
+                                                          QFileDialog::DontConfirmOverwrite));
+}
+
 void setDialogHooks(Hooks h)
 {
     hooks() = std::move(h);

@@ -27,6 +27,10 @@ void showError(const QString& text);
 QString askOpenImageListFile(QWidget* parent);
 QString askSaveImageListFile(QWidget* parent);
 
+// The save dialog for the details list: `proposedPath` offered, default
+// extension "txt", no filter, no question about overwriting.
+QString askSaveDetailsFile(QWidget* parent, const QString& proposedPath);
+
 struct Hooks
 {
     std::function<bool(const QString& text)> askYesNo;

@@ -7,6 +7,8 @@
 #include "app/PerUserFiles.h"
 #include "app/ScaleFunctions.h"
 #include "details/DetailsListModel.h"
+#include "details/DetailsPane.h"
+#include "details/MediaInfoDll.h"
 #include "imagelist/ImageListModel.h"
 #include "imaging/FreeImageLoader.h"
 #include "platform/FileWriting.h"
@@ -198,6 +200,11 @@ void TFormMain::buildControls()
     ListViewEXIFTags->setColumnWidth(0, 180);
     ListViewEXIFTags->header()->setStretchLastSection(true);
     ListViewEXIFTags->hide();
+    EXIFPane = new details::DetailsPane(
+        ListViewEXIFTags, DetailsModel,
+        {[this](const QString& proposed) { return dialogs::askSaveDetailsFile(this, proposed); },
+         dialogs::runReportingErrors},
+        this);
     SplitterEXIF->setStretchFactor(0, 1);
     SplitterEXIF->setStretchFactor(1, 0);
 
@@ -462,6 +469,10 @@ void TFormMain::BindImageLibrary()
     // The program runs without FreeImage, with fewer formats.
     if (!imaging::FreeImageLoaded())
         imaging::LoadFreeImageLibrary();
+    // The details pane reads files with the media information library when
+    // it is there.
+    if (!details::MediaInfoAvailable())
+        details::LoadMediaInfoLibrary();
 }
 void TFormMain::ShowSplash() {}
 void TFormMain::BuildThumbnailPlaceholder() {}
@@ -474,7 +485,10 @@ int TFormMain::CreateThumbnail(const QString&)
     return -1;
 }
 void TFormMain::DropPendingThumbnailRequests() {}
-void TFormMain::FillDetailsList(const QString&) {}
+void TFormMain::FillDetailsList(const QString& fileName)
+{
+    EXIFPane->FillDetailsList(fileName);
+}
 
 void TFormMain::StartSlideshowAsPlayButton()
 {
@@ -493,7 +507,8 @@ void TFormMain::LoadSettings()
     if (isVisible())
         applyPendingPaneWidths();
     ListViewEXIFTags->setColumnWidth(
-        0, config::read(ini, config::DetailsColumn0Width, ListViewEXIFTags->columnWidth(0)));
+        0, config::read(ini, config::DetailsColumn0Width,
+                        scaledByDisplay(details::DetailsPane::kAttributeColumnWidth)));
     ListViewEXIFTags->setColumnWidth(
         1, config::read(ini, config::DetailsColumn1Width, ListViewEXIFTags->columnWidth(1)));
 

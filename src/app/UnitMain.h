@@ -26,6 +26,7 @@ class QTreeView;
 
 namespace details {
 class DetailsListModel;
+class DetailsPane;
 }
 namespace viewer {
 class PicturePrefetcher;
@@ -145,6 +146,7 @@ public:
     imagelist::ImageListModel* listModel() const { return ListerModel; }
     QItemSelectionModel* listSelection() const { return ListerSelection; }
     details::DetailsListModel* detailsModel() const { return DetailsModel; }
+    details::DetailsPane* detailsPane() const { return EXIFPane; }
     bool thumbnailViewActive() const;
     int sortColumn() const { return SortListBy; }
     bool sortAscending() const { return SortListAscending; }
@@ -240,6 +242,7 @@ private:
     imagelist::ImageListModel* ListerModel;
     QItemSelectionModel* ListerSelection;
     details::DetailsListModel* DetailsModel;
+    details::DetailsPane* EXIFPane;
     TFormProgress* FormProgress = nullptr;
 
     platform::FileIconCache SmallIcons;

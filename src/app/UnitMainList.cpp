@@ -4,7 +4,7 @@
 #include "UnitMain.h"
 #include "app/BusyCursor.h"
 #include "app/ScaleFunctions.h"
-#include "details/DetailsListModel.h"
+#include "details/DetailsPane.h"
 #include "imagelist/FileTexts.h"
 #include "imagelist/ImageListModel.h"
 #include "imagelist/ListMoves.h"
@@ -232,11 +232,13 @@ void TFormMain::ToolButtonInfoClick()
     ListViewEXIFTags->setVisible(ToolButtonInfo->isChecked());
     if (isVisible())
         applyPendingPaneWidths();
-    if (ToolButtonInfo->isChecked()) {
-        const std::vector<int> rows = selectedRows();
-        if (!rows.empty())
-            FillDetailsList(ListerModel->entry(rows.back()).data->FileName);
-    }
+    const std::vector<int> rows = selectedRows();
+    if (!ToolButtonInfo->isChecked())
+        EXIFPane->clear();
+    else if (rows.empty())
+        EXIFPane->showNoFileSelected();
+    else
+        FillDetailsList(ListerModel->entry(rows.front()).data->FileName);
 }
 
 // ---------------------------------------------------------------- selection
@@ -244,18 +246,19 @@ void TFormMain::ToolButtonInfoClick()
 void TFormMain::ListerSelectionChanged(const QItemSelection& selected,
                                        const QItemSelection& deselected)
 {
-    if (!deselected.isEmpty())
-        DetailsModel->showNoFileSelected();
-    if (ListViewEXIFTags->isHidden())
-        return;
-    // Several entries selected at once show the one reported last.
+    // Several entries selected at once show the one reported last. A fill
+    // replaces the whole list, so the pane never shows "No file selected."
+    // between two pictures.
     const QModelIndexList indexes = selected.indexes();
-    for (auto it = indexes.crbegin(); it != indexes.crend(); ++it) {
+    for (auto it = indexes.crbegin(); it != indexes.crend() && !ListViewEXIFTags->isHidden();
+         ++it) {
         if (ListerSelection->isSelected(*it)) {
             FillDetailsList(ListerModel->entry(it->row()).data->FileName);
-            break;
+            return;
         }
     }
+    if (!deselected.isEmpty())
+        EXIFPane->showNoFileSelected();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* e)

@@ -1,37 +1,41 @@
 #pragma once
 
+#include "details/DetailsList.h"
+
 #include <QStandardItemModel>
 
 namespace details {
 
-// The details pane's list: caption/value rows, optionally in named groups.
-// With grouping on, groups are top-level items holding their rows; with it
-// off, rows are top-level. The current group is the one that rows are added
-// to.
+// The details pane's list as an item model. With grouping on, each group is
+// a top-level item (bold, not selectable) holding its rows, after the rows
+// that belong to no group; with it off, rows are top-level.
 class DetailsListModel : public QStandardItemModel
 {
     Q_OBJECT
 public:
     explicit DetailsListModel(QObject* parent = nullptr);
 
+    // Shows `list`, the details of `fileName` (empty for a list that belongs
+    // to no file).
+    void setList(const DetailsList& list, const QString& fileName = {});
+    const DetailsList& list() const { return m_list; }
+    QString fileName() const { return m_fileName; }
+
     // Removes every row and group and turns grouping off.
     void clearAll();
-
-    bool groupView() const { return m_groupView; }
-    void setGroupView(bool on) { m_groupView = on; }
-
-    // Adds a group and makes it current; returns its index.
-    int addGroup(const QString& header);
-    int currentGroup() const { return m_currentGroup; }
-
-    void addRow(const QString& caption, const QString& value = {});
-
     // The state shown when no entry is selected: one row "No file selected.".
     void showNoFileSelected();
 
+    bool groupView() const { return m_list.grouping(); }
+    bool isGroup(const QModelIndex& index) const;
+
+    // The row shown at `index` (either column); null for a group or an
+    // invalid index.
+    const DetailsRow* rowAt(const QModelIndex& index) const;
+
 private:
-    bool m_groupView = false;
-    int m_currentGroup = -1;
+    DetailsList m_list;
+    QString m_fileName;
 };
 
 } // namespace details
