@@ -37,6 +37,7 @@ TEST(HighDpi, FollowingTheMonitorScalesTheWindowAndItsSizes)
     EXPECT_EQ(main->minimumSize(), QSize(1920, 1050));
     EXPECT_EQ(main->font().pixelSize(), 20); // 13 px at 150 %, rounded half away
     EXPECT_EQ(main->ListViewEXIFTags->minimumWidth(), 300);
+    EXPECT_EQ(main->ListViewEXIFTags->columnWidth(0), 270); // "Attribute name", 180 at 100 %
 
     app::TFormProgress progress(main.get());
     EXPECT_EQ(progress.size(), QSize(494, 179));
