@@ -10,6 +10,7 @@
 #include "app/UnitMain.h"
 #include "app/Version.h"
 #include "app/VistrelloApplication.h"
+#include "browser/BrovexDll.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/FileSizeSignal.h"
 #include "platform/system/TerminationSignals.h"
@@ -51,6 +52,9 @@ int runProgram(int argc, char** argv)
     // the style to match).
     chooseDisplayScaling();
 
+    // Run-time libraries are bound before any window exists.
+    browser::LoadBrovexLibrary();
+
     // 4-5. The three long-lived windows.
     auto formMain = std::make_unique<TFormMain>();
     auto formProgress = std::make_unique<TFormProgress>(formMain.get());
@@ -71,6 +75,8 @@ int runProgram(int argc, char** argv)
     formSettings.reset();
     formProgress.reset();
     formMain.reset();
+    // The browser's window is gone with the main window.
+    browser::UnloadBrovexLibrary();
     return result;
 }
 

@@ -5,7 +5,9 @@
 #include "app/Dialogs.h"
 #include "app/Fonts.h"
 #include "app/PerUserFiles.h"
+#include "app/ProgressWindow.h"
 #include "app/ScaleFunctions.h"
+#include "browser/IntegratedBrowser.h"
 #include "details/DetailsListModel.h"
 #include "details/DetailsPane.h"
 #include "details/MediaInfoDll.h"
@@ -477,7 +479,22 @@ void TFormMain::BindImageLibrary()
 void TFormMain::ShowSplash() {}
 void TFormMain::BuildThumbnailPlaceholder() {}
 void TFormMain::CreateThumbnailQueue() {}
-void TFormMain::OpenIntegratedBrowser() {}
+void TFormMain::OpenIntegratedBrowser()
+{
+    IntegratedBrowser = new browser::TIntegratedBrowser(
+        PanelBrovex, PanelBrovexContainer,
+        {[this](const QString& fileName) { AddFileInfo(fileName); }, [this] { close(); },
+         [this] {
+             return FormProgress
+                        ? browser::ProgressControls{FormProgress, FormProgress->ProgressBar,
+                                                    FormProgress->LabelProgressCurrent,
+                                                    &ProgressCancelled}
+                        : browser::ProgressControls{};
+         }},
+        DisplayScaling);
+    browser::SetInitialBrovexParameters();
+    IntegratedBrowser->OpenBrovexIntegrated();
+}
 void TFormMain::RegisterGIFMessage() {}
 void TFormMain::StopThumbnailWorkers() {}
 int TFormMain::CreateThumbnail(const QString&)
@@ -622,6 +639,18 @@ void TFormMain::TimerLoadLastListTimer()
         StartSlideshowAsPlayButton();
 }
 
+void TFormMain::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void TFormMain::FormResize()
+{
+    if (IntegratedBrowser)
+        IntegratedBrowser->Relayout();
+}
+
 // ---------------------------------------------------------------- close
 
 void TFormMain::closeEvent(QCloseEvent* e)
@@ -645,6 +674,8 @@ void TFormMain::FormClose()
 
 void TFormMain::FormDestroy()
 {
+    if (IntegratedBrowser)
+        IntegratedBrowser->Close();
     qApp->removeEventFilter(&ApplicationEvents1);
     TimerLoadLastList.stop();
     TimerAnimGIF.stop();

@@ -24,6 +24,9 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 
+namespace browser {
+class TIntegratedBrowser;
+}
 namespace details {
 class DetailsListModel;
 class DetailsPane;
@@ -201,6 +204,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -210,6 +214,7 @@ private:
     void FormCreate();
     void FormClose();
     void FormDestroy();
+    void FormResize();
     void buildControls();
     void buildToolBar();
     void buildMenus();
@@ -244,6 +249,7 @@ private:
     details::DetailsListModel* DetailsModel;
     details::DetailsPane* EXIFPane;
     TFormProgress* FormProgress = nullptr;
+    browser::TIntegratedBrowser* IntegratedBrowser = nullptr;
 
     platform::FileIconCache SmallIcons;
     platform::ImageStore ImageListFilesButtons;

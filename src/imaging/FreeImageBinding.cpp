@@ -1,11 +1,10 @@
 #include "FreeImageApi.h"
+#include "platform/system/RuntimeLibrary.h"
 
 #include <atomic>
-#include <climits>
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace imaging::freeimage {
 
@@ -24,28 +23,6 @@ Binding& binding()
 {
     static Binding instance;
     return instance;
-}
-
-std::string executableFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return {};
-    const std::string exe(path, std::size_t(n));
-    const auto slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
-}
-
-void* openLibrary(const std::string& fileName)
-{
-    if (fileName.find('/') == std::string::npos) {
-        const std::string folder = executableFolder();
-        if (!folder.empty())
-            if (void* h = ::dlopen((folder + '/' + fileName).c_str(), RTLD_NOW | RTLD_LOCAL))
-                return h;
-    }
-    return ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 class Resolver
@@ -136,7 +113,7 @@ bool bind(const std::string& fileName)
     const std::lock_guard guard(b.mutex);
     releaseLocked(b);
     b.missing.clear();
-    b.handle = openLibrary(fileName);
+    b.handle = platform::openRuntimeLibrary(fileName);
     if (!b.handle)
         return false;
     Api resolved;

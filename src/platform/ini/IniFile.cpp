@@ -57,6 +57,27 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
     return m_lines[size_t(i)].value;
 }
 
+bool IniFile::hasSection(const QString& section) const
+{
+    for (const Line& l : m_lines) {
+        const QString trimmed = l.text.trimmed();
+        const qsizetype close = trimmed.indexOf(u']');
+        if (trimmed.startsWith(u'[') && close > 0 &&
+            trimmed.mid(1, close - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void IniFile::addSection(const QString& section)
+{
+    if (hasSection(section))
+        return;
+    if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
+        m_lines.push_back(Line{QString(), m_lines.back().section, {}, {}});
+    m_lines.push_back(Line{u'[' + section + u']', section, {}, {}});
+}
+
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
     return value(section, key).value_or(def);

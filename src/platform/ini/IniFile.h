@@ -37,7 +37,11 @@ public:
     int readInteger(const QString& section, const QString& key, int def) const;
     // An integer that is true when not 0.
     bool readBool(const QString& section, const QString& key, bool def) const;
+    // True when a "[section]" line names it, also when it holds no value.
+    bool hasSection(const QString& section) const;
 
+    // Opens the section at the end when no line names it yet.
+    void addSection(const QString& section);
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);

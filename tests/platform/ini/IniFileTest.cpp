@@ -186,3 +186,27 @@ TEST(IniFile, ASymlinkToARegularFileIsReadAndItsTargetWritten)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(IniFile(target).readInteger(QStringLiteral("S"), QStringLiteral("K"), 0), 6);
 }
+
+TEST(IniFile, EmptySectionsExistAndTakeValuesLater)
+{
+    TempDir dir;
+    const QString key = QStringLiteral("Software\\Maker\\App\\{1421B16D-DC34-4B24}");
+    const QString path = dir.write(
+        QStringLiteral("t.ini"), iniBytes(QStringLiteral("[A]\r\nx=1\r\n[B\r\nK=2\r\n[ c ]\r\n")));
+    IniFile ini(path);
+    EXPECT_TRUE(ini.hasSection(QStringLiteral("a")));
+    EXPECT_TRUE(ini.hasSection(QStringLiteral("C"))) << "a section without values";
+    EXPECT_FALSE(ini.hasSection(QStringLiteral("B"))) << "a header without its bracket";
+    EXPECT_FALSE(ini.hasSection(key));
+
+    ini.addSection(key);
+    ini.addSection(key.toLower());
+    ini.save();
+    IniFile again(path);
+    EXPECT_TRUE(again.hasSection(key));
+    again.writeString(key, QStringLiteral("Folder"), QStringLiteral("/p/"));
+    again.save();
+    EXPECT_EQ(testsupport::readAll(path),
+              iniBytes(QStringLiteral("[A]\r\nx=1\r\n[B\r\nK=2\r\n[ c ]\r\n\r\n[") + key +
+                       QStringLiteral("]\r\nFolder=/p/\r\n")));
+}

@@ -1,0 +1,576 @@
+#include "BrowserWindow.h"
+
+#include "brovex/Brovex.h"
+#include "brovex/RememberedSettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace brovex {
+
+namespace {
+
+enum FileColumn
+{
+    ColumnName = 0,
+    ColumnSize = 1,
+    ColumnType = 2,
+    ColumnDate = 3
+};
+
+constexpr int kPathRole = Qt::UserRole + 1;
+
+QString withoutTrailingSlash(const QString& path)
+{
+    QString p = QDir::cleanPath(path);
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
+    return p;
+}
+
+} // namespace
+
+BrowserWindow::BrowserWindow(const DialogSetup& setup, QWidget* parent)
+    : QWidget(parent), m_setup(setup)
+{
+    setObjectName(QStringLiteral("BrovexBrowser"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // The browser uses the regular face of its parent's family at the
+    // caller's scaling.
+    QFont f = parent ? parent->font() : QApplication::font();
+    f.setBold(false);
+    f.setPixelSize(m_setup.scaled(13));
+    setFont(f);
+    buildControls();
+    const int filters = int(m_setup.filters.size());
+    m_filterIndex = filters > 0 ? std::clamp(m_setup.filterIndex, 0, filters - 1) : 0;
+    m_filter->setCurrentIndex(m_filterIndex);
+    makeFilesModel();
+}
+
+BrowserWindow::~BrowserWindow() = default;
+
+void BrowserWindow::buildControls()
+{
+    const int iconSize = m_setup.scaled(16);
+    const int rowHeight = m_setup.scaled(26);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(m_setup.scaled(4), m_setup.scaled(4), m_setup.scaled(4),
+                              m_setup.scaled(4));
+    outer->setSpacing(m_setup.scaled(4));
+
+    // Navigation row.
+    auto* nav = new QHBoxLayout;
+    nav->setSpacing(m_setup.scaled(2));
+    const auto toolButton = [&](const char* name, QStyle::StandardPixmap icon, const char* tip) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setIcon(style()->standardIcon(icon, nullptr, this));
+        b->setIconSize(QSize(iconSize, iconSize));
+        b->setToolTip(QLatin1String(tip));
+        b->setStatusTip(QLatin1String(tip));
+        b->setAutoRaise(true);
+        b->setFixedSize(rowHeight, rowHeight);
+        b->setFocusPolicy(Qt::TabFocus);
+        nav->addWidget(b);
+        return b;
+    };
+    m_back = toolButton("BrovexBack", QStyle::SP_ArrowBack, "Back to the previous folder");
+    m_up = toolButton("BrovexUp", QStyle::SP_ArrowUp, "Up to the parent folder (Backspace)");
+    m_refresh = toolButton("BrovexRefresh", QStyle::SP_BrowserReload, "Read the folder again");
+    m_path = new QLineEdit(this);
+    m_path->setObjectName(QStringLiteral("BrovexPath"));
+    m_path->setFixedHeight(rowHeight);
+    m_path->setStatusTip(QStringLiteral("Type a folder and press Enter to open it."));
+    nav->addWidget(m_path, 1);
+    outer->addLayout(nav);
+    connect(m_back, &QToolButton::clicked, this, &BrowserWindow::back);
+    connect(m_up, &QToolButton::clicked, this, &BrowserWindow::up);
+    connect(m_refresh, &QToolButton::clicked, this, &BrowserWindow::refresh);
+    connect(m_path, &QLineEdit::returnPressed, this, [this] {
+        QString typed = m_path->text().trimmed();
+        if (typed == u'~' || typed.startsWith(QLatin1String("~/")))
+            typed = QDir::homePath() + typed.mid(1);
+        if (!typed.isEmpty() && QDir::isRelativePath(typed))
+            typed = QDir(m_folder).absoluteFilePath(typed);
+        setFolder(typed);
+    });
+
+    // Places and folders | files.
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setObjectName(QStringLiteral("BrovexSplitter"));
+    m_split->setChildrenCollapsible(false);
+    auto* left = new QSplitter(Qt::Vertical, m_split);
+    left->setChildrenCollapsible(false);
+
+    m_places = new QListWidget(left);
+    m_places->setObjectName(QStringLiteral("BrovexPlaces"));
+    m_places->setIconSize(QSize(iconSize, iconSize));
+    m_places->setUniformItemSizes(true);
+    m_places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_places->setTextElideMode(Qt::ElideMiddle);
+    m_places->setStatusTip(QStringLiteral("Places: open one with a click."));
+    buildPlaces();
+    connect(m_places, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { setFolder(item->data(kPathRole).toString()); });
+
+    m_dirs = new QFileSystemModel(this);
+    m_dirs->setObjectName(QStringLiteral("BrovexFolderModel"));
+    QDir::Filters dirFilter = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives;
+    if (m_setup.has(ofForceShowHidden))
+        dirFilter |= QDir::Hidden;
+    m_dirs->setFilter(dirFilter);
+    m_dirs->setReadOnly(true);
+    m_dirs->setRootPath(QStringLiteral("/"));
+    m_tree = new QTreeView(left);
+    m_tree->setObjectName(QStringLiteral("BrovexFolders"));
+    m_tree->setModel(m_dirs);
+    for (int c = 1; c < m_dirs->columnCount(); ++c)
+        m_tree->hideColumn(c);
+    m_tree->setHeaderHidden(true);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setIconSize(QSize(iconSize, iconSize));
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setStatusTip(QStringLiteral("Folders: open one with a click."));
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_syncingTree && current.isValid())
+                    setFolder(m_dirs->filePath(current));
+            });
+    left->addWidget(m_places);
+    left->addWidget(m_tree);
+    left->setStretchFactor(0, 0);
+    left->setStretchFactor(1, 1);
+    m_places->setMinimumHeight(m_setup.scaled(60));
+    left->setSizes({m_setup.scaled(150), m_setup.scaled(400)});
+
+    m_list = new QTreeView(m_split);
+    m_list->setObjectName(QStringLiteral("BrovexFiles"));
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSortingEnabled(true);
+    m_list->setIconSize(QSize(iconSize, iconSize));
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(m_setup.has(ofAllowMultiSelect) ? QAbstractItemView::ExtendedSelection
+                                                             : QAbstractItemView::SingleSelection);
+    m_list->setDragEnabled(true);
+    m_list->setDragDropMode(QAbstractItemView::DragOnly);
+    m_list->setStatusTip(QStringLiteral(
+        "Double-click or Enter adds a picture; select several and press the add button."));
+    m_list->installEventFilter(this);
+    connect(m_list, &QTreeView::doubleClicked, this, &BrowserWindow::fileActivated);
+    m_split->addWidget(left);
+    m_split->addWidget(m_list);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({m_setup.scaled(230), m_setup.scaled(600)});
+    outer->addWidget(m_split, 1);
+
+    // Filter, status and the two buttons.
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(m_setup.scaled(6));
+    m_filter = new QComboBox(this);
+    m_filter->setObjectName(QStringLiteral("BrovexFilter"));
+    m_filter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_filter->setFixedHeight(rowHeight);
+    for (const Filter& f : m_setup.filters) {
+        m_filter->addItem(f.description);
+        m_filter->setItemData(m_filter->count() - 1, f.patterns.join(QStringLiteral("; ")),
+                              Qt::ToolTipRole);
+    }
+    m_filter->setVisible(!m_setup.filters.empty() && !(m_setup.optionsEx & ofExNoFilter));
+    connect(m_filter, &QComboBox::activated, this, &BrowserWindow::setFilterIndex);
+    bottom->addWidget(m_filter);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("BrovexStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setMinimumWidth(1);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bottom->addWidget(m_status, 1);
+    const auto pushButton = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedHeight(rowHeight);
+        b->setMinimumWidth(m_setup.scaled(88));
+        b->setAutoDefault(false);
+        bottom->addWidget(b);
+        return b;
+    };
+    m_add = pushButton("BrovexAdd", m_setup.openButtonCaption);
+    m_add->setStatusTip(QStringLiteral("Add the selected files."));
+    m_addAll = pushButton("BrovexAddAll", m_setup.openAllButtonCaption);
+    m_addAll->setStatusTip(QStringLiteral("Add every file of the list."));
+    m_addAll->setVisible(m_setup.has(ofAllowMultiSelect));
+    connect(m_add, &QPushButton::clicked, this, &BrowserWindow::chooseSelection);
+    connect(m_addAll, &QPushButton::clicked, this, &BrowserWindow::chooseAll);
+    outer->addLayout(bottom);
+
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setSingleShot(true);
+    m_statusTimer->setInterval(100);
+    connect(m_statusTimer, &QTimer::timeout, this, [this] {
+        updateStatus();
+        updateButtons();
+    });
+}
+
+void BrowserWindow::buildPlaces()
+{
+    const auto add = [this](QStyle::StandardPixmap icon, const QString& caption,
+                            const QString& path) {
+        if (path.isEmpty() || !QFileInfo(path).isDir())
+            return;
+        for (int i = 0; i < m_places->count(); ++i)
+            if (m_places->item(i)->data(kPathRole).toString() == path)
+                return;
+        auto* item =
+            new QListWidgetItem(style()->standardIcon(icon, nullptr, this), caption, m_places);
+        item->setData(kPathRole, path);
+        item->setToolTip(path);
+    };
+    const auto location = [](QStandardPaths::StandardLocation l) {
+        return withoutTrailingSlash(QStandardPaths::writableLocation(l));
+    };
+    add(QStyle::SP_DirHomeIcon, QStringLiteral("Home"), withoutTrailingSlash(QDir::homePath()));
+    add(QStyle::SP_DirIcon, QStringLiteral("Pictures"), location(QStandardPaths::PicturesLocation));
+    add(QStyle::SP_DesktopIcon, QStringLiteral("Desktop"),
+        location(QStandardPaths::DesktopLocation));
+    add(QStyle::SP_DriveHDIcon, QStringLiteral("File system"), QStringLiteral("/"));
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        const bool removable = root.startsWith(QLatin1String("/media/")) ||
+                               root.startsWith(QLatin1String("/mnt/")) ||
+                               root.startsWith(QLatin1String("/run/media/"));
+        if (!removable || !volume.isValid() || !volume.isReady())
+            continue;
+        QString name = volume.displayName();
+        if (name.isEmpty() || name == root)
+            name = QFileInfo(root).fileName();
+        add(QStyle::SP_DriveHDIcon, name, root);
+    }
+}
+
+void BrowserWindow::makeFilesModel()
+{
+    QFileSystemModel* old = m_files;
+    m_files = new QFileSystemModel(this);
+    m_files->setObjectName(QStringLiteral("BrovexFileModel"));
+    QDir::Filters filter = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot;
+    if (m_setup.has(ofForceShowHidden))
+        filter |= QDir::Hidden;
+    m_files->setFilter(filter);
+    m_files->setReadOnly(true);
+    m_files->setNameFilterDisables(false);
+    applyNameFilters();
+    m_list->setModel(m_files);
+    m_list->hideColumn(ColumnType);
+    QHeaderView* header = m_list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
+    header->setSectionResizeMode(ColumnSize, QHeaderView::Interactive);
+    header->setSectionResizeMode(ColumnDate, QHeaderView::Interactive);
+    m_list->setColumnWidth(ColumnSize, m_setup.scaled(90));
+    m_list->setColumnWidth(ColumnDate, m_setup.scaled(150));
+    m_list->sortByColumn(header->sortIndicatorSection() >= 0 ? header->sortIndicatorSection() : 0,
+                         header->sortIndicatorOrder());
+    const auto later = [this] { m_statusTimer->start(); };
+    connect(m_files, &QAbstractItemModel::rowsInserted, this, later);
+    connect(m_files, &QAbstractItemModel::rowsRemoved, this, later);
+    connect(m_files, &QAbstractItemModel::modelReset, this, later);
+    connect(m_files, &QFileSystemModel::directoryLoaded, this, later);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &BrowserWindow::updateButtons);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                Q_EMIT currentFileChanged(current.isValid() && !isFolder(current) ? pathOf(current)
+                                                                                  : QString());
+            });
+    if (!m_folder.isEmpty())
+        m_list->setRootIndex(m_files->setRootPath(m_folder));
+    delete old;
+    updateButtons();
+}
+
+void BrowserWindow::applyNameFilters()
+{
+    QStringList patterns;
+    if (m_filterIndex >= 0 && m_filterIndex < int(m_setup.filters.size()))
+        patterns = m_setup.filters[size_t(m_filterIndex)].patterns;
+    m_files->setNameFilters(patterns);
+}
+
+void BrowserWindow::setFilterIndex(int index)
+{
+    if (index < 0 || index >= int(m_setup.filters.size()) || index == m_filterIndex)
+        return;
+    m_filterIndex = index;
+    m_filter->setCurrentIndex(index);
+    applyNameFilters();
+    rememberFilterIndex(m_setup.settingsKey, index);
+    m_statusTimer->start();
+}
+
+bool BrowserWindow::setFolder(const QString& path)
+{
+    return openFolder(path, true);
+}
+
+bool BrowserWindow::openFolder(const QString& path, bool remember)
+{
+    if (path.isEmpty())
+        return false;
+    const QString clean = withoutTrailingSlash(QDir(path).absolutePath());
+    const QFileInfo info(clean);
+    if (!info.exists()) {
+        showProblem(QStringLiteral("The folder \"%1\" does not exist.").arg(clean));
+        return false;
+    }
+    if (!info.isDir()) {
+        showProblem(QStringLiteral("\"%1\" is not a folder.").arg(clean));
+        return false;
+    }
+    if (!info.isReadable() || !info.isExecutable()) {
+        showProblem(QStringLiteral("The folder \"%1\" cannot be read.").arg(clean));
+        return false;
+    }
+    m_problem.clear();
+    if (clean != m_folder) {
+        if (remember && !m_folder.isEmpty())
+            m_history.append(m_folder);
+        m_folder = clean;
+        m_list->setRootIndex(m_files->setRootPath(clean));
+        m_list->selectionModel()->clear();
+        m_list->scrollToTop();
+        rememberFolder(m_setup.settingsKey, clean);
+    }
+    m_path->setText(clean);
+    showFolderInTree();
+    m_back->setEnabled(!m_history.isEmpty());
+    m_up->setEnabled(clean != QLatin1String("/"));
+    updateStatus();
+    updateButtons();
+    m_statusTimer->start();
+    return true;
+}
+
+void BrowserWindow::showFolderInTree()
+{
+    const QModelIndex index = m_dirs->index(m_folder);
+    if (!index.isValid())
+        return;
+    m_syncingTree = true;
+    m_tree->setCurrentIndex(index);
+    m_tree->scrollTo(index);
+    m_syncingTree = false;
+}
+
+void BrowserWindow::back()
+{
+    while (!m_history.isEmpty()) {
+        const QString previous = m_history.takeLast();
+        if (openFolder(previous, false))
+            return;
+    }
+    m_back->setEnabled(false);
+}
+
+void BrowserWindow::up()
+{
+    if (m_folder.isEmpty() || m_folder == QLatin1String("/"))
+        return;
+    // The nearest parent that still exists.
+    QString parent = m_folder;
+    do {
+        parent = withoutTrailingSlash(QFileInfo(parent).path());
+    } while (parent != QLatin1String("/") && !QFileInfo(parent).isDir());
+    setFolder(parent);
+}
+
+void BrowserWindow::refresh()
+{
+    makeFilesModel();
+    if (!m_folder.isEmpty() && !QFileInfo(m_folder).isDir())
+        up();
+}
+
+QString BrowserWindow::pathOf(const QModelIndex& index) const
+{
+    return m_files->filePath(index.siblingAtColumn(0));
+}
+
+bool BrowserWindow::isFolder(const QModelIndex& index) const
+{
+    return m_files->isDir(index.siblingAtColumn(0));
+}
+
+QStringList BrowserWindow::listedFiles() const
+{
+    QStringList names;
+    const QModelIndex root = m_list->rootIndex();
+    if (!root.isValid())
+        return names;
+    const int rows = m_files->rowCount(root);
+    names.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex i = m_files->index(r, 0, root);
+        if (!m_files->isDir(i))
+            names.append(m_files->filePath(i));
+    }
+    return names;
+}
+
+QStringList BrowserWindow::selectedFiles() const
+{
+    QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList names;
+    for (const QModelIndex& i : rows)
+        if (!isFolder(i))
+            names.append(pathOf(i));
+    return names;
+}
+
+QString BrowserWindow::statusText() const
+{
+    return m_status->text();
+}
+
+void BrowserWindow::setChoosingEnabled(bool enabled)
+{
+    m_choosingEnabled = enabled;
+    updateButtons();
+}
+
+void BrowserWindow::chooseSelection()
+{
+    const QStringList names = selectedFiles();
+    if (m_choosingEnabled && !names.isEmpty())
+        Q_EMIT chosen(names);
+}
+
+void BrowserWindow::chooseAll()
+{
+    const QStringList names = listedFiles();
+    if (m_choosingEnabled && !names.isEmpty() && m_setup.has(ofAllowMultiSelect))
+        Q_EMIT chosen(names);
+}
+
+void BrowserWindow::fileActivated(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    if (isFolder(index)) {
+        setFolder(pathOf(index));
+        return;
+    }
+    if (m_choosingEnabled)
+        Q_EMIT chosen({pathOf(index)});
+}
+
+void BrowserWindow::updateButtons()
+{
+    bool anyFile = false;
+    for (const QModelIndex& i : m_list->selectionModel()->selectedRows())
+        if (!isFolder(i)) {
+            anyFile = true;
+            break;
+        }
+    m_add->setEnabled(m_choosingEnabled && anyFile);
+    m_addAll->setEnabled(m_choosingEnabled && m_list->rootIndex().isValid() &&
+                         m_files->rowCount(m_list->rootIndex()) > 0);
+}
+
+void BrowserWindow::updateStatus()
+{
+    if (!m_problem.isEmpty()) {
+        m_status->setText(m_problem);
+        return;
+    }
+    const QModelIndex root = m_list->rootIndex();
+    int files = 0;
+    int folders = 0;
+    if (root.isValid()) {
+        const int rows = m_files->rowCount(root);
+        for (int r = 0; r < rows; ++r)
+            (m_files->isDir(m_files->index(r, 0, root)) ? folders : files)++;
+    }
+    m_status->setStyleSheet(QString());
+    m_status->setText(
+        QStringLiteral("%1 %2, %3 %4")
+            .arg(files)
+            .arg(files == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+            .arg(folders)
+            .arg(folders == 1 ? QStringLiteral("folder") : QStringLiteral("folders")));
+}
+
+void BrowserWindow::showProblem(const QString& text)
+{
+    m_problem = text;
+    m_status->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_status->setText(text);
+    m_status->setToolTip(text);
+    m_path->setText(m_folder);
+}
+
+bool BrowserWindow::event(QEvent* e)
+{
+    if (int(e->type()) == int(MsgRelayout)) {
+        if (QWidget* parent = parentWidget())
+            setGeometry(parent->contentsRect());
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void BrowserWindow::closeEvent(QCloseEvent* e)
+{
+    if (!m_folder.isEmpty())
+        rememberFolder(m_setup.settingsKey, m_folder);
+    e->accept();
+    Q_EMIT closed();
+}
+
+bool BrowserWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_list && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Backspace) {
+            up();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QModelIndex current = m_list->currentIndex();
+            if (current.isValid() && isFolder(current))
+                setFolder(pathOf(current));
+            else
+                chooseSelection();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace brovex

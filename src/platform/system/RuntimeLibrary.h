@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The folder of the running executable, without a trailing slash; empty when
+// it cannot be found.
+std::string executableFolder();
+
+// dlopen(RTLD_NOW | RTLD_LOCAL) of a library loaded at run time. A bare file
+// name is looked for in the executable's folder first, then in each of
+// `moreFolders` (relative ones are taken from the executable's folder), then
+// by the system's search order; a name with a slash is opened as it stands.
+// Null when it cannot be loaded.
+void* openRuntimeLibrary(const std::string& fileName,
+                         const std::vector<std::string>& moreFolders = {});
+
+} // namespace platform
