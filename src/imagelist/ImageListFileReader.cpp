@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <stdexcept>
 
 namespace imagelist {
@@ -19,7 +20,8 @@ namespace {
 
 } // namespace
 
-ImageListFileReader::ImageListFileReader(const QString& fileName) : m_fileName(fileName)
+ImageListFileReader::ImageListFileReader(const QString& fileName, qint64 chunkSize)
+    : m_fileName(fileName), m_chunkSize(std::max<qint64>(chunkSize, 1))
 {
     QString reason;
     m_file = platform::openRegularFile(fileName, &reason);
@@ -57,8 +59,9 @@ bool ImageListFileReader::fill()
 {
     if (m_end)
         return false;
-    m_chunk.resize(kChunkSize);
-    qint64 n = m_file->read(m_chunk.data(), kChunkSize);
+    // One byte more than a chunk: room to complete a UTF-16 unit.
+    m_chunk.resize(m_chunkSize + 1);
+    qint64 n = m_file->read(m_chunk.data(), m_chunkSize);
     // UTF-16 chunks hold whole units; a lone byte at the very end is dropped.
     if (n > 0 && m_encoding != Encoding::Bytes && n % 2 == 1) {
         const qint64 more = m_file->read(m_chunk.data() + n, 1);
@@ -142,7 +145,9 @@ QString ImageListFileReader::decodeLine() const
         return platform::decodeText((m_encoding == Encoding::Utf16Le ? QByteArray("\xFF\xFE", 2)
                                                                      : QByteArray("\xFE\xFF", 2)) +
                                     m_line);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A U+FEFF at the start of a line is part of the name, not a mark.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(m_line);
     if (!utf8.hasError())
         return text;

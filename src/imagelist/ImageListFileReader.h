@@ -24,7 +24,8 @@ public:
     // Opens a regular file; throws std::runtime_error naming the file and the
     // reason when it cannot be opened (a FIFO or a device is refused, never
     // waited on) or is larger than kMaxListFileSize.
-    explicit ImageListFileReader(const QString& fileName);
+    // `chunkSize`: bytes read from the file at once (tests use small ones).
+    explicit ImageListFileReader(const QString& fileName, qint64 chunkSize = kChunkSize);
     ~ImageListFileReader();
 
     // The next line, or nullopt at the end. Throws std::runtime_error when
@@ -57,6 +58,7 @@ private:
     QString decodeLine() const;
 
     QString m_fileName;
+    qint64 m_chunkSize;
     std::unique_ptr<QFile> m_file;
     Encoding m_encoding = Encoding::Bytes;
     qint64 m_dataStart = 0;

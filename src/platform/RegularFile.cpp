@@ -1,6 +1,7 @@
 #include "RegularFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -60,7 +61,9 @@ FileContent readRegularFile(const QString& path, qint64 maxSize)
         content.reason = QStringLiteral("It is larger than %1 MiB.").arg(maxSize / (1024 * 1024));
         return content;
     }
-    content.bytes = file->read(maxSize + 1);
+    // One byte more than the size found: a file that grew past the limit
+    // since is still caught, and no buffer of the limit's size is made.
+    content.bytes = file->read(std::min(file->size(), maxSize) + 1);
     if (file->error() != QFileDevice::NoError) {
         content.reason = file->errorString();
         content.bytes.clear();

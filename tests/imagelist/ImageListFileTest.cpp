@@ -113,12 +113,13 @@ TEST(ImageListFile, LinesReadTheSameAcrossChunkBoundaries)
     }
 }
 
+// A line that starts with U+FEFF keeps it: only the file's first bytes are a mark.
 TEST(ImageListFile, LinesOfEveryLengthAndBreakKindMatchTheWholeTextSplit)
 {
     TempDir dir;
     const QString text = QStringLiteral("/a/1.jpg\r\n\r\n/b/ü.png\n\n\r\r/c\r\n") +
                          QString(ImageListFileReader::kMaxLineLength, QChar(u'x')) +
-                         QStringLiteral("\n/d/e.gif");
+                         QStringLiteral("\n/d/e.gif\n\uFEFF/f.jpg");
     for (const QByteArray& bytes :
          {text.toUtf8(), QByteArray("\xFF\xFE", 2) + testsupport::utf16le(text)}) {
         const QString file = dir.write(QStringLiteral("list.txt"), bytes);
