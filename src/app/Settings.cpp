@@ -530,7 +530,7 @@ void TFormSettings::buildControls()
     g = GroupBoxUserInterface;
     LabelDisplayScaling = label(QStringLiteral("Scale display:"), "LabelDisplayScaling", g);
     ComboBoxDisplayScaling = comboBox(
-        {QStringLiteral("As Windows (Default)"), QStringLiteral("100%"), QStringLiteral("125%"),
+        {QStringLiteral("As the system (Default)"), QStringLiteral("100%"), QStringLiteral("125%"),
          QStringLiteral("150%"), QStringLiteral("175%"), QStringLiteral("200%")},
         0, "ComboBoxDisplayScaling", g);
     setHint(ComboBoxDisplayScaling, QStringLiteral("Select display scaling factor."));

@@ -230,7 +230,7 @@ TEST_F(Settings, StoredValuesOutsideTheControlsAreMappedOntoThem)
         {{"Settings", "WatermarkFontSize", "0"}, "8"},                      // no usable size
         {{"Settings", "WatermarkFontSize", "100000"}, "8"},                 // nor a huge one
         {{"Settings", "WatermarkFontColor", "-2147483640"}, "-2147483640"}, // a system colour
-        {{"Display", "Scaling", "100"}, "0"}, // unlisted: the choice stays "As Windows"
+        {{"Display", "Scaling", "100"}, "0"}, // unlisted: the choice stays "As the system"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1=%2").arg(c.entry.key, c.entry.text).toStdString());
@@ -244,7 +244,7 @@ TEST_F(Settings, StoredValuesOutsideTheControlsAreMappedOntoThem)
 
 TEST_F(Settings, ScalingChoicesAreStoredAsPixelsPerInchAndReadBack)
 {
-    const std::vector<std::pair<QString, int>> choices{{"As Windows (Default)", 0},
+    const std::vector<std::pair<QString, int>> choices{{"As the system (Default)", 0},
                                                        {"100%", 96},
                                                        {"125%", 120},
                                                        {"150%", 144},

@@ -1,12 +1,17 @@
 #include "AppTestSupport.h"
 #include "TestSupport.h"
+#include "app/ProgressWindow.h"
 #include "app/ScaleFunctions.h"
+#include "app/Settings.h"
 #include "app/UnitMain.h"
 #include "imagelist/ImageListModel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -107,6 +112,36 @@ TEST(Shell, IconsAndHints)
     EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow."));
     EXPECT_EQ(main.ToolButtonBlank->toolTip(),
               QStringLiteral("Show an empty black picture on secondary display (hide view)."));
+}
+
+TEST(Shell, NoCaptionHintOrItemSpeaksOfAnotherOperatingSystem)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    Program program;
+    QStringList texts;
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             program.main.get(), program.progress.get(), program.settings.get()}) {
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets << window;
+        for (QWidget* w : widgets) {
+            texts << w->windowTitle() << w->toolTip() << w->statusTip();
+            for (const char* property : {"text", "title", "placeholderText"})
+                texts << w->property(property).toString();
+            if (auto* combo = qobject_cast<QComboBox*>(w))
+                for (int i = 0; i < combo->count(); ++i)
+                    texts << combo->itemText(i);
+            for (QAction* a : w->actions())
+                texts << a->text() << a->toolTip() << a->statusTip();
+        }
+    }
+    const QRegularExpression foreign(
+        QStringLiteral("\\bWindows\\b|\\.exe\\b|\\bregistry\\b|Explorer|Control Panel"),
+        QRegularExpression::CaseInsensitiveOption);
+    texts.removeDuplicates();
+    ASSERT_GT(texts.size(), 50);
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(foreign)) << text.toStdString();
 }
 
 TEST(Shell, StatusBarShowsHintsBesideTheFixedSecondPanel)
