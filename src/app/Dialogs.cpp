@@ -50,6 +50,16 @@ void showError(const QString& text)
     box.exec();
 }
 
+void showInformation(QWidget* parent, const QString& text)
+{
+    if (hooks().showInformation) {
+        hooks().showInformation(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, kTitle, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
 QString askOpenImageListFile(QWidget* parent)
 {
     if (hooks().openFile)

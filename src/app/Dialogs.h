@@ -21,6 +21,9 @@ bool askYesNo(QWidget* parent, const QString& text, Icon icon = Icon::Question);
 // The application's error box: the error's text, the program runs on.
 void showError(const QString& text);
 
+// A message box with information and an OK button.
+void showInformation(QWidget* parent, const QString& text);
+
 // The open and save dialogs for image list files ("Text files|*.txt", default
 // extension "txt"); empty when cancelled. The save dialog asks nothing about
 // overwriting.
@@ -37,6 +40,7 @@ struct Hooks
     std::function<void(const QString& text)> showError;
     std::function<QString()> openFile;
     std::function<QString()> saveFile;
+    std::function<void(const QString& text)> showInformation;
 };
 
 // Replaces the dialogs; an empty hook keeps the real dialog. Pass {} to restore.

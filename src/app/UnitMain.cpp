@@ -381,19 +381,19 @@ std::function<void()> TFormMain::guarded(void (TFormMain::*handler)())
 void TFormMain::buildMenus()
 {
     menuBar()->setFont(uiFont(12, false));
-    QMenu* file = menuBar()->addMenu(q("File"));
-    file->addAction(q("Load Image List..."), this,
+    QMenu* file = menuBar()->addMenu(q("&File"));
+    file->addAction(q("&Load Image List..."), this,
                     guarded(&TFormMain::ToolButtonLoadImageListClick));
-    file->addAction(q("Save Image List..."), this,
+    file->addAction(q("&Save Image List..."), this,
                     guarded(&TFormMain::ToolButtonSaveImageListClick));
-    file->addAction(q("Load Last Image List"), this, guarded(&TFormMain::LoadLastImageList));
+    file->addAction(q("Load Las&t Image List"), this, guarded(&TFormMain::LoadLastImageList));
     file->addSeparator();
-    QAction* exit = file->addAction(q("Exit"), this, &QWidget::close);
+    QAction* exit = file->addAction(q("E&xit"), this, &QWidget::close);
     exit->setShortcut(QKeySequence::Quit);
-    QMenu* options = menuBar()->addMenu(q("Options"));
-    options->addAction(q("Settings..."), this, guarded(&TFormMain::Settings1Click));
-    QMenu* help = menuBar()->addMenu(q("Help"));
-    help->addAction(q("Privacy Policy..."), this, guarded(&TFormMain::PrivacyPolicy1Click));
+    QMenu* options = menuBar()->addMenu(q("&Options"));
+    options->addAction(q("&Settings..."), this, guarded(&TFormMain::Settings1Click));
+    QMenu* help = menuBar()->addMenu(q("&Help"));
+    help->addAction(q("&Privacy Policy..."), this, guarded(&TFormMain::PrivacyPolicy1Click));
 }
 
 void TFormMain::FormCreate()

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
@@ -148,7 +149,12 @@ void TFormMain::PrivacyPolicy1Click()
     if (!QFile::copy(QStringLiteral(":/docs/privacy.html"), page))
         throw std::runtime_error(QStringLiteral("Cannot write \"%1\".").arg(page).toStdString());
     QFile::setPermissions(page, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        dialogs::showInformation(
+            this, QStringLiteral("No program is set up to open web pages, so the privacy policy "
+                                 "could not be shown. It has been written to \"%1\"; open that "
+                                 "file with a web browser.")
+                      .arg(QDir::toNativeSeparators(page)));
 }
 
 void TFormMain::Settings1Click()

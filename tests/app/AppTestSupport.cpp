@@ -21,6 +21,7 @@ ScriptedDialogs::ScriptedDialogs()
         [this](const QString& text) { errors << text; },
         [this] { return openFile; },
         [this] { return saveFile; },
+        [this](const QString& text) { messages << text; },
     });
 }
 

@@ -19,7 +19,8 @@ class TFormSettings;
 namespace apptest {
 
 // Scripted dialogs for one test: answers to Yes/No questions, the file names
-// the open and save dialogs return, and every question and error recorded.
+// the open and save dialogs return, and every question, error and message
+// recorded.
 struct ScriptedDialogs
 {
     ScriptedDialogs();
@@ -30,6 +31,7 @@ struct ScriptedDialogs
     QString saveFile;
     QStringList questions;
     QStringList errors;
+    QStringList messages;
 };
 
 // A fresh per-user folder (XDG_DATA_HOME) for one test; restored afterwards.

@@ -9,9 +9,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -144,6 +149,102 @@ TEST(Shell, NoCaptionHintOrItemSpeaksOfAnotherOperatingSystem)
         EXPECT_FALSE(text.contains(foreign)) << text.toStdString();
 }
 
+namespace {
+
+QChar mnemonic(const QString& text)
+{
+    const qsizetype at = text.indexOf(u'&');
+    return at >= 0 && at + 1 < text.size() ? text[at + 1].toUpper() : QChar();
+}
+
+// Stands in for the desktop's handler of file addresses.
+class UrlOpener : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// The main window shown and active, as the keyboard reaches it.
+void activate(app::TFormMain& main)
+{
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+}
+
+} // namespace
+
+TEST(Shell, EveryMenuAndItemHasItsOwnKeyAndAltOpensTheMenu)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    Program program;
+    app::TFormMain& main = *program.main;
+    activate(main);
+    QSet<QChar> titles;
+    QStringList menus;
+    for (QAction* title : main.menuBar()->actions()) {
+        SCOPED_TRACE(title->text().toStdString());
+        menus << title->text().remove(u'&');
+        const QChar key = mnemonic(title->text());
+        ASSERT_FALSE(key.isNull()) << "the menu has no key";
+        EXPECT_FALSE(titles.contains(key)) << "another menu has the same key";
+        titles << key;
+        QSet<QChar> items;
+        for (QAction* item : title->menu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QChar itemKey = mnemonic(item->text());
+            EXPECT_FALSE(itemKey.isNull()) << item->text().toStdString() << " has no key";
+            EXPECT_FALSE(items.contains(itemKey)) << item->text().toStdString();
+            items << itemKey;
+        }
+        QTest::keyClick(&main, Qt::Key(key.unicode()), Qt::AltModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), title->menu()) << "Alt+key opens the menu";
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::keyClick(main.menuBar(), Qt::Key_Escape);
+    }
+    EXPECT_EQ(menus, (QStringList{"File", "Options", "Help"}));
+}
+
+TEST(Shell, PrivacyPolicyNamesTheWrittenFileWhenNothingCanOpenIt)
+{
+    FreshDataHome home;
+    ScriptedDialogs dialogs;
+    Program program;
+    app::TFormMain& main = *program.main;
+    activate(main);
+    const QString page = home.perUserFile(QStringLiteral("Privacy policy.html"));
+    // By keyboard, as a user reaches it: Help, then its first item.
+    const auto choosePrivacyPolicy = [&main] {
+        activate(main);
+        QTest::keyClick(&main, Qt::Key_H, Qt::AltModifier);
+        QWidget* help = QApplication::activePopupWidget();
+        ASSERT_NE(help, nullptr);
+        QTest::keyClick(help, Qt::Key_P);
+        QCoreApplication::processEvents();
+    };
+
+    // Qt's headless platform opens nothing, as a system without a browser.
+    choosePrivacyPolicy();
+    ASSERT_TRUE(QFileInfo::exists(page));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(u'"' + page + u'"'))
+        << dialogs.messages.first().toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    UrlOpener opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    choosePrivacyPolicy();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+    EXPECT_EQ(dialogs.messages.size(), 1) << "no message when the page opens";
+}
+
 TEST(Shell, StatusBarShowsHintsBesideTheFixedSecondPanel)
 {
     FreshDataHome home;
@@ -199,3 +300,5 @@ TEST(Shell, ArrowKeysInTheListMoveTheSelectionAndNeverTheFocus)
         EXPECT_EQ(QApplication::focusWidget(), main.ListerReport);
     }
 }
+
+#include "ShellTest.moc"
