@@ -4,8 +4,14 @@
 #include "GR32_Shadow.h"
 #include "platform/gif/GifComposer.h"
 
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace imaging {
 
@@ -23,6 +29,9 @@ constexpr int kShadowOffset = 2;
 constexpr double kShadowRadius = 13.0;
 constexpr int kShadowOpacity = 164;
 constexpr int kLanczos = 8;
+// Frames decompressed together: enough to keep two threads busy, few enough
+// that their pixels stay small beside the pictures.
+constexpr int kBatch = 8;
 
 // How every picture of one list is made from the decoded frames.
 struct PictureRecipe
@@ -43,12 +52,25 @@ struct PictureRecipe
         } else {
             picture.assign(composer->canvas());
         }
-        if (!ResizeBitmap32(picture, width, height, picture, true, true, strict, kLanczos, 0))
+        const bool fits = picture.width() <= width && picture.height() <= height;
+        if ((strict || !fits) &&
+            !ResizeBitmap32(picture, width, height, picture, true, true, strict, kLanczos, 0))
             throw std::bad_alloc();
         if (shadow)
             DropShadow(&picture, kShadowOffset, kShadowOffset, true, kShadowRadius, kShadowOpacity,
                        0);
         return picture;
+    }
+
+    // The size every picture will have.
+    QSize pictureSize() const
+    {
+        int w = width, h = height;
+        if (!strict)
+            FitSizeKeepAspect(screen.width(), screen.height(), true, w, h);
+        if (shadow)
+            GetShadowedSize(kShadowOffset, kShadowOffset, true, kShadowRadius, w, h, w, h);
+        return {w, h};
     }
 };
 
@@ -56,6 +78,43 @@ int delayOf(const FrameInfo& info)
 {
     // The file counts hundredths; 0 or no control block means the usual 100 ms.
     return info.hasControl && info.delayHundredths > 0 ? info.delayHundredths * 10 : 100;
+}
+
+// Decompresses `raws` into `frames` on up to two threads; returns how many
+// frames from the first on decoded. Rethrows a failed allocation.
+int decodeBatch(const std::vector<platform::gif::RawFrame>& raws, std::vector<Frame>& frames)
+{
+    const int count = int(raws.size());
+    frames.resize(raws.size());
+    std::vector<char> ok(raws.size(), 0);
+    std::atomic<int> nextIndex{0};
+    std::exception_ptr error;
+    std::mutex errorLock;
+    const auto work = [&] {
+        std::vector<std::uint8_t> indices;
+        for (int i; (i = nextIndex++) < count;) {
+            try {
+                ok[std::size_t(i)] =
+                    GifReader::decodeRaw(raws[std::size_t(i)], &frames[std::size_t(i)], indices);
+            } catch (...) {
+                const std::lock_guard guard(errorLock);
+                error = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int threads = std::min({QThread::idealThreadCount(), count, 2});
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    if (error)
+        std::rethrow_exception(error);
+    int good = 0;
+    while (good < count && ok[std::size_t(good)])
+        ++good;
+    return good;
 }
 
 } // namespace
@@ -226,34 +285,45 @@ std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int T
     list->Width = recipe.screen.width();
     list->Height = recipe.screen.height();
 
-    // Then the pictures, in order. Damaged data ends the animation there.
+    const std::int64_t pictureBytes =
+        std::int64_t(recipe.pictureSize().width()) * recipe.pictureSize().height() * 4;
     reader = GifReader::openFile(FileName);
     if (!reader)
         throw std::runtime_error("not a readable GIF");
-    std::unique_ptr<GifComposer> composer;
-    if (!recipe.separate)
-        composer = std::make_unique<GifComposer>(recipe.screen);
-    Frame frame;
     int decoded = 0;
-    for (; decoded < int(infos.size()); ++decoded) {
-        if (reader->next(&frame) != GifReader::Result::Frame)
-            break;
-        if (composer)
-            composer->draw(frame);
-        Bitmap32 picture = recipe.make(frame, composer.get());
-        if (decoded == 0) {
-            const std::int64_t all =
-                std::int64_t(picture.width()) * picture.height() * 4 * std::int64_t(infos.size());
-            if (all > heldBytesLimit) {
-                // Too many to hold: check the rest decodes, then stream.
-                while (reader->next(nullptr) == GifReader::Result::Frame) {
+    if (pictureBytes * std::int64_t(infos.size()) > heldBytesLimit) {
+        // Too many to hold: check they decode, then make them when due.
+        while (reader->next(nullptr) == GifReader::Result::Frame) {
+        }
+        decoded = std::min(reader->framesRead(), int(infos.size()));
+        list->m_stream = std::make_unique<GIFFrameStream>(FileName, recipe, decoded);
+    } else {
+        // The pictures, in order, decompressed a few frames at a time on
+        // two threads. Damaged data ends the animation there.
+        std::unique_ptr<GifComposer> composer;
+        if (!recipe.separate)
+            composer = std::make_unique<GifComposer>(recipe.screen);
+        std::vector<platform::gif::RawFrame> raws;
+        std::vector<Frame> frames;
+        bool damaged = false;
+        while (!damaged && decoded < int(infos.size())) {
+            raws.clear();
+            while (int(raws.size()) < kBatch && decoded + int(raws.size()) < int(infos.size())) {
+                raws.emplace_back();
+                if (reader->readRaw(raws.back()) != GifReader::Result::Frame) {
+                    raws.pop_back();
+                    damaged = true;
+                    break;
                 }
-                decoded = std::min(reader->framesRead(), int(infos.size()));
-                list->m_stream = std::make_unique<GIFFrameStream>(FileName, recipe, decoded);
-                break;
+            }
+            const int good = decodeBatch(raws, frames);
+            damaged = damaged || good < int(raws.size());
+            for (int i = 0; i < good; ++i, ++decoded) {
+                if (composer)
+                    composer->draw(frames[std::size_t(i)]);
+                list->GIFFrames32.push_back(recipe.make(frames[std::size_t(i)], composer.get()));
             }
         }
-        list->GIFFrames32.push_back(std::move(picture));
     }
     if (decoded < 2)
         return nullptr;

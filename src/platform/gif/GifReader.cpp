@@ -1,5 +1,7 @@
 #include "GifReader.h"
 
+#include "LzwDecoder.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
@@ -182,51 +184,91 @@ GifReader::Result GifReader::readUpToImage(FrameInfo& info)
     }
 }
 
-bool GifReader::decodePixels(const FrameInfo& info, Frame* frame)
+bool GifReader::readCode(const FrameInfo& info, RawFrame& raw)
 {
     GifFileType* gif = asGif(m_gif);
-    const QRect area = info.rect.intersected(QRect(QPoint(0, 0), screenSize()));
+    raw.info = info;
+    raw.interlace = gif->Image.Interlace;
+    const ColorMapObject* map = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
+    for (int i = 0; i < 256; ++i) {
+        if (!map)
+            raw.palette[i] = color32(i, i, i); // no palette at all: grey levels
+        else if (i < map->ColorCount)
+            raw.palette[i] = color32(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+        else
+            raw.palette[i] = color32(0, 0, 0);
+    }
+    if (info.transparentIndex >= 0 && info.transparentIndex < 256)
+        raw.palette[info.transparentIndex] = 0;
+
+    // giflib hands over the compressed data block by block; decodeRaw()
+    // decompresses it in one go, several times faster than giflib's
+    // line-by-line decoder, and on any thread.
+    GifByteType* block = nullptr;
+    raw.codeSize = 0;
+    if (DGifGetCode(gif, &raw.codeSize, &block) == GIF_ERROR)
+        return false;
+    raw.code.clear();
+    while (block) {
+        raw.code.insert(raw.code.end(), block + 1, block + 1 + block[0]);
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR)
+            return false;
+    }
+    return true;
+}
+
+GifReader::Result GifReader::readRaw(RawFrame& raw)
+{
+    FrameInfo info;
+    const Result r = readUpToImage(info);
+    if (r != Result::Frame)
+        return r;
+    if (!readCode(info, raw)) {
+        m_failed = true;
+        return Result::Error;
+    }
+    raw.screen = screenSize();
+    ++m_framesRead;
+    return Result::Frame;
+}
+
+bool GifReader::decodeRaw(const RawFrame& raw, Frame* frame, std::vector<std::uint8_t>& indices)
+{
+    const FrameInfo& info = raw.info;
+    const QRect area = info.rect.intersected(QRect(QPoint(0, 0), raw.screen));
     if (frame) {
         frame->info = info;
         frame->area = area;
-        frame->pixels.setSize(area.width(), area.height());
+        // Every pixel of the area is written below: no need to clear it.
+        if (frame->pixels.size() != area.size())
+            frame->pixels.backend().adoptSurface(
+                PixelBuffer::allocate(area.width(), area.height(), false));
     }
     if (info.rect.isEmpty())
-        return skipCode(gif);
-
-    const ColorMapObject* map = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
-    Color32 palette[256];
-    for (int i = 0; i < 256; ++i) {
-        if (!map)
-            palette[i] = color32(i, i, i); // no palette at all: grey levels
-        else if (i < map->ColorCount)
-            palette[i] = color32(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
-        else
-            palette[i] = color32(0, 0, 0);
-    }
-    if (info.transparentIndex >= 0 && info.transparentIndex < 256)
-        palette[info.transparentIndex] = 0;
-
+        return true;
     const int width = info.rect.width();
     const int height = info.rect.height();
-    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+    indices.resize(std::size_t(width) * std::size_t(height));
+    if (!decodeLzw(raw.codeSize, raw.code.data(), raw.code.size(), indices.data(), indices.size()))
+        return false;
+    if (!frame)
+        return true;
     // Rows in file order: four passes for an interlaced frame, else one.
     static constexpr int kStart[] = {0, 4, 2, 1};
     static constexpr int kStep[] = {8, 8, 4, 2};
-    const int passes = gif->Image.Interlace ? 4 : 1;
+    const int passes = raw.interlace ? 4 : 1;
+    const std::uint8_t* line = indices.data();
     for (int pass = 0; pass < passes; ++pass) {
         const int start = passes == 1 ? 0 : kStart[pass];
         const int step = passes == 1 ? 1 : kStep[pass];
-        for (int row = start; row < height; row += step) {
-            if (DGifGetLine(gif, line.data(), width) == GIF_ERROR)
-                return false;
+        for (int row = start; row < height; row += step, line += width) {
             const int y = info.rect.top() + row;
-            if (!frame || y < area.top() || y > area.bottom())
+            if (y < area.top() || y > area.bottom())
                 continue;
             Color32* out = frame->pixels.scanLine(y - area.top());
-            const GifPixelType* in = line.data() + (area.left() - info.rect.left());
+            const std::uint8_t* in = line + (area.left() - info.rect.left());
             for (int x = 0; x < area.width(); ++x)
-                out[x] = palette[in[x]];
+                out[x] = raw.palette[in[x]];
         }
     }
     return true;
@@ -234,15 +276,14 @@ bool GifReader::decodePixels(const FrameInfo& info, Frame* frame)
 
 GifReader::Result GifReader::next(Frame* frame)
 {
-    FrameInfo info;
-    const Result r = readUpToImage(info);
+    const Result r = readRaw(m_raw);
     if (r != Result::Frame)
         return r;
-    if (!decodePixels(info, frame)) {
+    if (!decodeRaw(m_raw, frame, m_indices)) {
         m_failed = true;
+        --m_framesRead;
         return Result::Error;
     }
-    ++m_framesRead;
     return Result::Frame;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform::gif {
 
@@ -37,6 +38,18 @@ struct Frame
     FrameInfo info;
     QRect area;
     Bitmap32 pixels; // area.size(); empty when the frame lies off the screen
+};
+
+// One frame as read but not yet decompressed: all decodeRaw() needs, so
+// that frames can be decompressed on several threads at once.
+struct RawFrame
+{
+    FrameInfo info;
+    QSize screen;
+    bool interlace = false;
+    int codeSize = 0;
+    std::vector<std::uint8_t> code; // the compressed data, blocks joined
+    Color32 palette[256] = {};      // the frame's colours, transparency applied
 };
 
 // Reads a GIF frame by frame, in file order, from a file or from memory.
@@ -77,6 +90,12 @@ public:
     Result next(Frame* frame);
     // Like next() but does not decompress the pixels; `info` only.
     Result skip(FrameInfo& info);
+    // Like next() but leaves the decompression to decodeRaw().
+    Result readRaw(RawFrame& raw);
+    // Decompresses a frame that readRaw() gave into `frame` (with `frame`
+    // null: only checks it decodes); `indices` is working memory. False for
+    // damaged data. Touches nothing else: safe on any thread.
+    static bool decodeRaw(const RawFrame& raw, Frame* frame, std::vector<std::uint8_t>& indices);
 
     // Frames read so far.
     int framesRead() const { return m_framesRead; }
@@ -87,12 +106,14 @@ private:
     explicit GifReader(std::unique_ptr<Source> source);
     bool open();
     Result readUpToImage(FrameInfo& info);
-    bool decodePixels(const FrameInfo& info, Frame* frame);
+    bool readCode(const FrameInfo& info, RawFrame& raw);
 
     std::unique_ptr<Source> m_source;
     void* m_gif = nullptr; // GifFileType
     int m_framesRead = 0;
     bool m_failed = false;
+    RawFrame m_raw;                      // next()'s frame before decoding
+    std::vector<std::uint8_t> m_indices; // next()'s palette indices
 };
 
 // Number of frames that decode completely, from the start of the file; 0

@@ -1,6 +1,7 @@
 #include "GifWriter.h"
 #include "platform/gif/GifComposer.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -17,6 +18,7 @@ constexpr Color32 kRed = color32(255, 0, 0);
 constexpr Color32 kBlue = color32(0, 0, 255);
 constexpr Color32 kGreen = color32(0, 255, 0);
 
+// The reader reads `bytes` in place: they must outlive it.
 std::unique_ptr<GifReader> readerOf(const QByteArray& bytes)
 {
     return GifReader::openMemory(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
@@ -76,7 +78,8 @@ TEST(GifReader, DecodesFramesAsStored)
     local.transparentIndex = 1;
     GifFrameSpec outside = solidGifFrame(QRect(3, 8, 4, 4), 1);
 
-    auto reader = readerOf(encodeGif(QSize(4, 9), greys, {interlaced, local, outside}));
+    const QByteArray bytes = encodeGif(QSize(4, 9), greys, {interlaced, local, outside});
+    auto reader = readerOf(bytes);
     ASSERT_TRUE(reader);
     Frame frame;
     ASSERT_EQ(reader->next(&frame), GifReader::Result::Frame);
@@ -94,4 +97,48 @@ TEST(GifReader, DecodesFramesAsStored)
     EXPECT_EQ(frame.pixels.size(), QSize(1, 1));
     EXPECT_EQ(reader->next(&frame), GifReader::Result::End);
     EXPECT_EQ(reader->framesRead(), 3);
+}
+
+// Every palette index comes back where it was written, for code sizes from
+// 2 to 8 bits and for data that fills the code table again and again
+// (noise), has long strings (runs) or is in between.
+TEST(GifReader, DecodesWhatGiflibEncoded)
+{
+    std::uint32_t seed = 12345;
+    const auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int colours : {2, 16, 256}) {
+        std::vector<QRgb> palette;
+        for (int i = 0; i < colours; ++i)
+            palette.push_back(qRgb(i, 255 - i, (i * 37) & 255));
+        const QSize size(301, 203);
+        const std::pair<const char*, std::function<int(int, int)>> patterns[] = {
+            {"noise", [&](int, int) { return int(random() % unsigned(colours)); }},
+            {"runs", [&](int x, int y) { return ((x / 50) + (y / 7)) % colours; }},
+            {"mixed",
+             [&](int x, int y) { return (x % 7 == 0 ? int(random()) : x / 3 + y) % colours; }},
+        };
+        for (const auto& [name, index] : patterns) {
+            SCOPED_TRACE(testing::Message() << colours << " colours, " << name);
+            GifFrameSpec frame;
+            frame.rect = QRect(QPoint(0, 0), size);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    frame.indices.push_back(std::uint8_t(index(x, y)));
+            const QByteArray bytes = encodeGif(size, palette, {frame});
+            auto reader = readerOf(bytes);
+            ASSERT_TRUE(reader);
+            Frame decoded;
+            ASSERT_EQ(reader->next(&decoded), GifReader::Result::Frame);
+            int wrong = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb c = palette[frame.indices[std::size_t(y * size.width() + x)]];
+                    wrong += decoded.pixels.pixel(x, y) != color32(qRed(c), qGreen(c), qBlue(c));
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
