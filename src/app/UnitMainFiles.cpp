@@ -49,7 +49,14 @@ void TFormMain::SaveImageList(const QString& fileName)
     paths.reserve(ListerModel->count());
     for (const imagelist::ImageListEntry& e : ListerModel->entries())
         paths.append(e.data->FileName);
-    imagelist::writeImageListFile(fileName, paths);
+    const int leftOut = imagelist::writeImageListFile(fileName, paths);
+    if (leftOut > 0) {
+        const QString count = leftOut == 1 ? QStringLiteral("1 entry was")
+                                           : QStringLiteral("%1 entries were").arg(leftOut);
+        dialogs::showError(QStringLiteral("%1 left out of \"%2\": a file name that holds a line "
+                                          "break cannot be kept in a list file.")
+                               .arg(count, fileName));
+    }
 }
 
 void TFormMain::LoadImageList(const QString& fileName)

@@ -19,18 +19,29 @@ QStringList readImageListFile(const QString& fileName)
     return lines;
 }
 
-void writeImageListFile(const QString& fileName, const QStringList& paths)
+bool holdsLineBreak(const QString& path)
+{
+    return path.contains(u'\r') || path.contains(u'\n');
+}
+
+int writeImageListFile(const QString& fileName, const QStringList& paths)
 {
     QString text;
     qsizetype size = 0;
     for (const QString& p : paths)
         size += p.size() + 2;
     text.reserve(size);
+    int leftOut = 0;
     for (const QString& p : paths) {
+        if (holdsLineBreak(p)) {
+            ++leftOut;
+            continue;
+        }
         text += p;
         text += QLatin1String("\r\n");
     }
     platform::writeFileAtomically(fileName, platform::encodeUtf16LeWithBom(text));
+    return leftOut;
 }
 
 bool isImageListFileName(const QString& path)

@@ -13,10 +13,16 @@ namespace imagelist {
 QStringList readImageListFile(const QString& fileName);
 
 // Writes UTF-16LE with a byte-order mark and CR LF after every line, the last
-// one included; an empty list is the mark alone. The file is replaced
+// one included; an empty list is the mark alone. A path holding CR or LF
+// (Linux allows both in names) cannot be kept in a file of lines: it would
+// come back as two wrong paths, or slip another path into the list; such
+// paths are left out, and their number is returned. The file is replaced
 // atomically: on failure std::runtime_error is thrown and the old file is
 // left whole.
-void writeImageListFile(const QString& fileName, const QStringList& paths);
+int writeImageListFile(const QString& fileName, const QStringList& paths);
+
+// True when `path` cannot be written as one line of a list file.
+bool holdsLineBreak(const QString& path);
 
 // Lists beyond this size are not read (about 2.5 million paths of 100 characters).
 inline constexpr qint64 kMaxListFileSize = 512LL * 1024 * 1024;

@@ -190,6 +190,23 @@ TEST_F(ListFiles, AListThatCannotBeWrittenShowsTheErrorAndKeepsTheOldFile)
     EXPECT_EQ(main.listModel()->count(), 1);
 }
 
+TEST_F(ListFiles, SavingLeavesOutNamesWithLineBreaksAndSaysHowMany)
+{
+    const QString plain = dir.write(QStringLiteral("plain.jpg"), "x");
+    const QString broken = dir.write(QStringLiteral("two\nlines.jpg"), "x");
+    main.AddFileInfo(plain);
+    main.AddFileInfo(broken);
+    ASSERT_EQ(main.listModel()->count(), 2);
+    const QString list = dir.file(QStringLiteral("saved.txt"));
+    dialogs.saveFile = list;
+    main.ToolButtonSaveImageList->click();
+    EXPECT_EQ(imagelist::readImageListFile(list), QStringList{plain});
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.first().startsWith(QStringLiteral("1 entry was left out")))
+        << dialogs.errors.first().toStdString();
+    EXPECT_TRUE(dialogs.errors.first().contains(list));
+}
+
 TEST_F(ListFiles, HostileListFilesLoadWithoutAddingAnythingBogus)
 {
     const QString real = dir.write(QStringLiteral("real.jpg"), "x");

@@ -141,3 +141,16 @@ TEST(ImageListFile, AFifoOrAFolderIsRefusedWithoutWaiting)
         }
     }
 }
+
+// Linux allows CR and LF in names; in a file of lines such a name would come
+// back as two wrong paths, or slip a path of its own into the list.
+TEST(ImageListFile, NamesWithLineBreaksAreLeftOutAndCounted)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("list.txt"));
+    const QStringList paths = {QStringLiteral("/p/a.jpg"), QStringLiteral("/p/x\n/etc/passwd"),
+                               QStringLiteral("/p/b\r.jpg"), QStringLiteral("/p/c.jpg")};
+    EXPECT_EQ(writeImageListFile(path, paths), 2);
+    EXPECT_EQ(readImageListFile(path),
+              (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/c.jpg")}));
+}
