@@ -65,7 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     if (decodesWhole(bytes)) {
-        QStringList expected = platform::splitLines(platform::decodeText(bytes));
+        // After a UTF-8 mark, a second U+FEFF is text; decodeText would drop it.
+        QString text = platform::decodeText(bytes);
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                          QStringDecoder::Flag::ConvertInitialBom);
+            text = utf8.decode(bytes.mid(3));
+        }
+        QStringList expected = platform::splitLines(text);
         for (QString& line : expected)
             if (line.size() > imagelist::ImageListFileReader::kMaxLineLength)
                 line.clear();
