@@ -36,6 +36,10 @@ struct StringKey
 inline constexpr IntKey Scaling{"Display", "Scaling", 0};
 // Display of the viewer: 0 chooses automatically, n is the n-th monitor.
 inline constexpr IntKey DisplayUse{"Display", "Use", 0};
+// The name of the display chosen by "Use" when it was stored, so that the
+// choice follows that display when the displays come in another order; empty
+// for the automatic choice.
+inline constexpr StringKey DisplayUseName{"Display", "Use name", ""};
 
 inline constexpr BoolKey ListerViewModeThumbs{"Settings", "ListerViewModeThumbs", true};
 inline constexpr IntKey BrowserWidth{"Settings", "Browser width", 870};
@@ -59,6 +63,8 @@ inline constexpr BoolKey AutomaticAdvance{"Settings", "RadioButtonSlideShowAutom
 inline constexpr BoolKey ManualAdvance{"Settings", "RadioButtonSlideshowManualAdvance", false};
 inline constexpr BoolKey SelectPictureOnAdvance{"Settings", "SelectPictureOnAdvance", true};
 inline constexpr BoolKey FadePictures{"Settings", "Fade pictures on advance", true};
+inline constexpr BoolKey RemoteKeysInMainWindow{"Settings", "Remote control keys in main window",
+                                                false};
 
 inline constexpr IntKey DetailsWidth{"Window", "EXIF details width", 350};
 inline constexpr IntKey DetailsColumn0Width{"Window", "EXIF details column 0 width", 180};

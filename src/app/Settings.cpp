@@ -429,6 +429,9 @@ void TFormSettings::buildControls()
     CheckBoxSelectOnAdvance = checkBox(QStringLiteral("Select picture on advance in the list"),
                                        "CheckBoxSelectOnAdvance", true, g);
     CheckBoxFade = checkBox(QStringLiteral("Fade pictures on advance"), "CheckBoxFade", true, g);
+    CheckBoxRemoteKeysInMainWindow =
+        checkBox(QStringLiteral("Remote control keys work in the main window"),
+                 "CheckBoxRemoteKeysInMainWindow", false, g);
     {
         auto* column = columnLayout(g);
         column->addWidget(RadioButtonSlideShowAutomaticAdvance);
@@ -438,6 +441,7 @@ void TFormSettings::buildControls()
         column->addLayout(rowLayout({LabelUseDisplay, ComboBoxDisplay}));
         column->addWidget(CheckBoxSelectOnAdvance);
         column->addWidget(CheckBoxFade);
+        column->addWidget(CheckBoxRemoteKeysInMainWindow);
     }
     settings->addWidget(GroupBoxJPEGCompression);
 
@@ -571,6 +575,12 @@ void TFormSettings::buildControls()
             &TFormSettings::UpdateWatermarkingControls);
     connect(RadioButtonSlideShowAutomaticAdvance, &QRadioButton::toggled, this,
             &TFormSettings::UpdateSlideshowControls);
+    // A display chosen in the list is kept by its name as well.
+    connect(ComboBoxDisplay, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        FDisplayName =
+            index >= 1 && index <= screens.size() ? screens[index - 1]->name() : QString();
+    });
     connect(RadioButtonSlideshowManualAdvance, &QRadioButton::toggled, this,
             &TFormSettings::UpdateSlideshowControls);
 }
@@ -629,8 +639,16 @@ void TFormSettings::LoadSettings()
 
     SpinEditSlideshowInterval->setValue(
         config::read(ini, config::SlideshowInterval, SpinEditSlideshowInterval->value()));
-    // An index that names no item leaves no selection.
+    // An index that names no item leaves no selection. A display stored by
+    // name that is present is chosen wherever it now stands in the list.
     ComboBoxDisplay->setCurrentIndex(config::read(ini, config::DisplayUse));
+    if (const QString name = config::read(ini, config::DisplayUseName); !name.isEmpty()) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        for (int i = 0; i < screens.size(); ++i)
+            if (screens[i]->name() == name && i + 1 < ComboBoxDisplay->count())
+                ComboBoxDisplay->setCurrentIndex(i + 1);
+        FDisplayName = name; // also while that display is away
+    }
     ComboBoxWatermarkPosition->setCurrentIndex(config::read(ini, config::WatermarkPosition));
 
     QFont& font = FontDialogWatermark.Font;
@@ -673,6 +691,8 @@ void TFormSettings::LoadSettings()
     if (found != kScalingValues.end())
         ComboBoxDisplayScaling->setCurrentIndex(int(found - kScalingValues.begin()));
     CheckBoxFade->setChecked(config::read(ini, config::FadePictures, CheckBoxFade->isChecked()));
+    CheckBoxRemoteKeysInMainWindow->setChecked(config::read(
+        ini, config::RemoteKeysInMainWindow, CheckBoxRemoteKeysInMainWindow->isChecked()));
 }
 
 void TFormSettings::SaveSettings()
@@ -705,6 +725,9 @@ void TFormSettings::SaveSettings()
     config::write(ini, config::Scaling,
                   index >= 0 && index < int(kScalingValues.size()) ? kScalingValues[index] : 0);
     config::write(ini, config::FadePictures, CheckBoxFade->isChecked());
+    config::write(ini, config::DisplayUseName,
+                  ComboBoxDisplay->currentIndex() > 0 ? FDisplayName : QString());
+    config::write(ini, config::RemoteKeysInMainWindow, CheckBoxRemoteKeysInMainWindow->isChecked());
 
     ini.save();
 }
@@ -776,6 +799,8 @@ LiveSettings TFormSettings::liveSettings() const
         CheckBoxWatermarkShadow->isChecked(),
         SpinEditTextOffsetStart->value(),
         SpinEditTextLength->value(),
+        ComboBoxDisplay->currentIndex() > 0 ? FDisplayName : QString(),
+        CheckBoxRemoteKeysInMainWindow->isChecked(),
     };
 }
 

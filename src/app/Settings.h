@@ -68,6 +68,10 @@ struct LiveSettings
     bool shadow;
     int textOffsetStart;
     int textLength;
+    // The name of the display chosen in the display list; empty for "Auto
+    // detect" or a choice made before names were kept.
+    QString displayName;
+    bool remoteKeysInMainWindow;
 };
 
 // The settings dialog. It is created once at start, stays alive hidden and is
@@ -108,6 +112,7 @@ public:
     QComboBox* ComboBoxDisplay;
     QCheckBox* CheckBoxSelectOnAdvance;
     QCheckBox* CheckBoxFade;
+    QCheckBox* CheckBoxRemoteKeysInMainWindow;
 
     QGroupBox* GroupBoxWatermarking;
     QCheckBox* CheckBoxUseWatermarking;
@@ -155,6 +160,8 @@ private:
 
     // Scaled at creation: then the dialog opens in the middle of the screen.
     bool FCentreOnScreen = false;
+    // The name of the display chosen in ComboBoxDisplay.
+    QString FDisplayName;
 };
 
 // The settings dialog of the running program; null before it is created and

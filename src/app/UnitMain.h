@@ -32,9 +32,10 @@ class DetailsListModel;
 class DetailsPane;
 }
 namespace viewer {
+enum class RemoteCommand;
 class PicturePrefetcher;
 class TFormViewer;
-}
+} // namespace viewer
 namespace imagelist {
 class ImageListModel;
 }
@@ -42,6 +43,10 @@ class ImageListModel;
 namespace app {
 
 class TFormProgress;
+
+// The display index the slideshow viewer goes to now (-1 without displays):
+// the display setting, a display kept by name first, else the automatic choice.
+int chosenViewerDisplay();
 
 // Arrow keys always act on the focused control (list, browser, edit box):
 // installed on the application, it keeps them from moving the focus to
@@ -266,6 +271,8 @@ private:
     // Asks the prefetcher for the pictures a move forward or backward from
     // the one on show would need.
     void PrefetchNeighbours();
+    // A command of a presentation remote's key pressed in this window.
+    void RemoteCommandInMainWindow(viewer::RemoteCommand command);
     platform::ImageStore ImageListThumbnails;
     int SortListBy = -1;
     bool SortListAscending = true;

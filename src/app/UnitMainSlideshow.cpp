@@ -12,6 +12,7 @@
 #include "viewer/GIFAnimations32.h"
 #include "viewer/PicturePipeline.h"
 #include "viewer/PicturePrefetcher.h"
+#include "viewer/RemoteKeys.h"
 #include "viewer/ViewForm.h"
 
 #include <QCursor>
@@ -51,6 +52,7 @@ LiveSettings currentSettings()
     s.shadow = true;
     s.textOffsetStart = 5;
     s.textLength = 4;
+    s.remoteKeysInMainWindow = false;
     return s;
 }
 
@@ -85,6 +87,19 @@ QList<QRect> displayBounds()
 
 } // namespace
 
+int chosenViewerDisplay()
+{
+    QStringList names;
+    for (const QScreen* screen : QGuiApplication::screens())
+        names << screen->name();
+    const LiveSettings settings = currentSettings();
+    return viewer::chooseViewerDisplay(
+        displayBounds(), QCursor::pos(),
+        viewer::settingByName(names, settings.displayName, settings.displayIndex));
+}
+
+namespace {} // namespace
+
 void TFormMain::connectViewer(TFormViewer* viewer)
 {
     connect(viewer, &TFormViewer::advanceRequested, this, [this](TFormViewer* target) {
@@ -94,6 +109,25 @@ void TFormMain::connectViewer(TFormViewer* viewer)
         dialogs::runReportingErrors([this, target] { SlideshowBackward(target); });
     });
     connect(viewer, &TFormViewer::viewerClosed, this, &TFormMain::viewerClosed);
+    connect(viewer, &TFormViewer::blankToggleRequested, this, [this](TFormViewer* target) {
+        if (target == FormViewer)
+            ToolButtonBlank->click();
+    });
+}
+
+void TFormMain::RemoteCommandInMainWindow(viewer::RemoteCommand command)
+{
+    switch (command) {
+    case viewer::RemoteCommand::Advance:
+        dialogs::runReportingErrors([this] { ToolButtonSlideshowNextClick(); });
+        break;
+    case viewer::RemoteCommand::Backward:
+        dialogs::runReportingErrors([this] { ToolButtonSlideshowPreviousClick(); });
+        break;
+    case viewer::RemoteCommand::ToggleBlank:
+        ToolButtonBlank->click();
+        break;
+    }
 }
 
 void TFormMain::viewerClosed(TFormViewer* viewer)
@@ -110,11 +144,16 @@ void TFormMain::viewerClosed(TFormViewer* viewer)
 void TFormMain::ShowSlideShowWindow()
 {
     const QList<QRect> displays = displayBounds();
-    const int display =
-        viewer::chooseViewerDisplay(displays, QCursor::pos(), currentSettings().displayIndex);
+    const int display = chosenViewerDisplay();
     if (!FormViewer) {
         FormViewer = new TFormViewer(false, this);
         connectViewer(FormViewer);
+        // With the setting on, a remote's keys also act from the main window
+        // while the show is on screen.
+        new viewer::RemoteKeysInWindow(
+            this,
+            [this] { return FormViewer->isVisible() && currentSettings().remoteKeysInMainWindow; },
+            [this](viewer::RemoteCommand command) { RemoteCommandInMainWindow(command); });
     }
     BusyCursor busy;
     ToolButtonBlankClick();

@@ -41,4 +41,10 @@ int chooseViewerDisplay(const QList<QRect>& displays, QPoint cursor, int setting
     return choice;
 }
 
+int settingByName(const QStringList& names, const QString& name, int setting)
+{
+    const int index = name.isEmpty() ? -1 : int(names.indexOf(name));
+    return index >= 0 ? index + 1 : setting;
+}
+
 } // namespace viewer

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 
 namespace viewer {
 
@@ -13,6 +14,12 @@ namespace viewer {
 // own when there is only one. A setting that names no present display falls
 // back to the automatic choice. -1 only when there are no displays.
 int chooseViewerDisplay(const QList<QRect>& displays, QPoint cursor, int setting);
+
+// The display setting once a display kept by name is looked for: the
+// setting that names the display called `name` where it now stands among
+// `names` (its index + 1), else `setting` unchanged (no name, or no such
+// display present).
+int settingByName(const QStringList& names, const QString& name, int setting);
 
 // The display nearest to a point: the one that holds it, else the closest.
 int nearestDisplay(const QList<QRect>& displays, QPoint point);

@@ -3,6 +3,7 @@
 #include "GIFAnimations32.h"
 #include "imaging/GR32_SetResampler.h"
 #include "platform/widgets/ImgView32.h"
+#include "viewer/RemoteKeys.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -162,6 +163,20 @@ void TFormViewer::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    if (const std::optional<RemoteCommand> command = remoteCommand(*event)) {
+        switch (*command) {
+        case RemoteCommand::Advance:
+            Q_EMIT advanceRequested(this);
+            break;
+        case RemoteCommand::Backward:
+            Q_EMIT backwardRequested(this);
+            break;
+        case RemoteCommand::ToggleBlank:
+            Q_EMIT blankToggleRequested(this);
+            break;
+        }
         return;
     }
     QWidget::keyPressEvent(event);

@@ -65,6 +65,8 @@ public:
 Q_SIGNALS:
     void advanceRequested(viewer::TFormViewer* target);
     void backwardRequested(viewer::TFormViewer* target);
+    // B or "." from a presentation remote.
+    void blankToggleRequested(viewer::TFormViewer* target);
     // Emitted when the window has closed (the slideshow viewer is hidden by then).
     void viewerClosed(viewer::TFormViewer* viewer);
 

@@ -436,9 +436,11 @@ TEST_F(Settings, OKOnAFirstRunCreatesTheFileAndWritesEveryKeyInOrder)
                                "Thumbnails width",
                                "Thumbnails height",
                                "Fade pictures on advance",
+                               "Remote control keys in main window",
                                "[Display]",
                                "Use",
-                               "Scaling"};
+                               "Scaling",
+                               "Use name"};
     EXPECT_EQ(keys.join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_EQ(stored("Settings", "WatermarkFontName"), "Tahoma");
     EXPECT_EQ(stored("Settings", "WatermarkFontColor"), "16777215");
