@@ -239,20 +239,33 @@ bool GifReader::decodeRaw(const RawFrame& raw, Frame* frame, std::vector<std::ui
     if (frame) {
         frame->info = info;
         frame->area = area;
-        // Every pixel of the area is written below: no need to clear it.
-        if (frame->pixels.size() != area.size())
-            frame->pixels.backend().adoptSurface(
-                PixelBuffer::allocate(area.width(), area.height(), false));
     }
-    if (info.rect.isEmpty())
+    const std::uint64_t pixelCount = std::uint64_t(std::max(0, info.rect.width())) *
+                                     std::uint64_t(std::max(0, info.rect.height()));
+    if (pixelCount > 0) {
+        // The n-th code of a frame stands for at most n + 1 pixels (and
+        // never more than 4096), so a frame that claims more pixels than its
+        // data can give is damaged: refused before its room is allocated.
+        const std::uint64_t codes = raw.code.size() * 8 / std::uint64_t(raw.codeSize + 1) + 1;
+        if (pixelCount > std::min(codes * 4096, codes * (codes + 3) / 2))
+            return false;
+        indices.resize(pixelCount);
+        if (!decodeLzw(raw.codeSize, raw.code.data(), raw.code.size(), indices.data(),
+                       indices.size()))
+            return false;
+    }
+    if (!frame)
+        return true;
+    // Every pixel of the area is written below: no need to clear it.
+    if (area.isEmpty())
+        frame->pixels.setSize(0, 0);
+    else if (frame->pixels.size() != area.size())
+        frame->pixels.backend().adoptSurface(
+            PixelBuffer::allocate(area.width(), area.height(), false));
+    if (pixelCount == 0 || area.isEmpty())
         return true;
     const int width = info.rect.width();
     const int height = info.rect.height();
-    indices.resize(std::size_t(width) * std::size_t(height));
-    if (!decodeLzw(raw.codeSize, raw.code.data(), raw.code.size(), indices.data(), indices.size()))
-        return false;
-    if (!frame)
-        return true;
     // Rows in file order: four passes for an interlaced frame, else one.
     static constexpr int kStart[] = {0, 4, 2, 1};
     static constexpr int kStep[] = {8, 8, 4, 2};
