@@ -150,7 +150,8 @@ int runMakeGif(const std::vector<std::string>& args)
     EGifSetGifVersion(gif, true);
     std::vector<GifColorType> colors(256);
     for (int i = 0; i < 256; ++i)
-        colors[std::size_t(i)] = {GifByteType(i), GifByteType(255 - i), GifByteType((i * 7) & 255)};
+        colors[std::size_t(i)] = i % 2 ? GifColorType{GifByteType(i), 40, GifByteType(255 - i)}
+                                       : GifColorType{240, 240, GifByteType(i / 2)};
     ColorMapObject* map = GifMakeMapObject(256, colors.data());
     bool ok = EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
