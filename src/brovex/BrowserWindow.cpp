@@ -170,6 +170,7 @@ void BrowserWindow::buildControls()
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSortingEnabled(true);
+    m_list->header()->setSortIndicator(ColumnName, Qt::AscendingOrder);
     m_list->setIconSize(QSize(iconSize, iconSize));
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -230,10 +231,7 @@ void BrowserWindow::buildControls()
     m_statusTimer = new QTimer(this);
     m_statusTimer->setSingleShot(true);
     m_statusTimer->setInterval(100);
-    connect(m_statusTimer, &QTimer::timeout, this, [this] {
-        updateStatus();
-        updateButtons();
-    });
+    connect(m_statusTimer, &QTimer::timeout, this, &BrowserWindow::updateStatus);
 }
 
 void BrowserWindow::buildPlaces()
@@ -295,7 +293,12 @@ void BrowserWindow::makeFilesModel()
     m_list->setColumnWidth(ColumnDate, m_setup.scaled(150));
     m_list->sortByColumn(header->sortIndicatorSection() >= 0 ? header->sortIndicatorSection() : 0,
                          header->sortIndicatorOrder());
-    const auto later = [this] { m_statusTimer->start(); };
+    // The buttons follow the list at once; the counts a moment later, so that
+    // a folder arriving in many batches is counted once.
+    const auto later = [this] {
+        updateButtons();
+        m_statusTimer->start();
+    };
     connect(m_files, &QAbstractItemModel::rowsInserted, this, later);
     connect(m_files, &QAbstractItemModel::rowsRemoved, this, later);
     connect(m_files, &QAbstractItemModel::modelReset, this, later);
@@ -467,12 +470,17 @@ void BrowserWindow::setChoosingEnabled(bool enabled)
 void BrowserWindow::chooseSelection()
 {
     const QStringList names = selectedFiles();
+
     if (m_choosingEnabled && !names.isEmpty())
         Q_EMIT chosen(names);
 }
 
 void BrowserWindow::chooseAll()
 {
+    // The model sorts new rows a moment after they arrive; the files go in
+    // the order the header shows.
+    const QHeaderView* header = m_list->header();
+    m_files->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     const QStringList names = listedFiles();
     if (m_choosingEnabled && !names.isEmpty() && m_setup.has(ofAllowMultiSelect))
         Q_EMIT chosen(names);
@@ -480,6 +488,7 @@ void BrowserWindow::chooseAll()
 
 void BrowserWindow::fileActivated(const QModelIndex& index)
 {
+
     if (!index.isValid())
         return;
     if (isFolder(index)) {
@@ -493,11 +502,13 @@ void BrowserWindow::fileActivated(const QModelIndex& index)
 void BrowserWindow::updateButtons()
 {
     bool anyFile = false;
-    for (const QModelIndex& i : m_list->selectionModel()->selectedRows())
-        if (!isFolder(i)) {
-            anyFile = true;
+    const QItemSelection selection = m_list->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        for (int r = range.top(); r <= range.bottom() && !anyFile; ++r)
+            anyFile = !isFolder(m_files->index(r, 0, range.parent()));
+        if (anyFile)
             break;
-        }
+    }
     m_add->setEnabled(m_choosingEnabled && anyFile);
     m_addAll->setEnabled(m_choosingEnabled && m_list->rootIndex().isValid() &&
                          m_files->rowCount(m_list->rootIndex()) > 0);

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -39,6 +40,9 @@ ProcessState& state()
     static ProcessState instance;
     return instance;
 }
+
+// How often a long walk lets the event loop run: about once a frame.
+constexpr qint64 kTurnMs = 16;
 
 // Shows the busy cursor while it lives.
 struct BusyCursor
@@ -284,6 +288,12 @@ void TIntegratedBrowser::walk(QStringList names, bool showProgress)
         QCoreApplication::processEvents();
     }
     BusyCursor busy;
+    // Events are processed once a frame rather than after every file: each
+    // turn repaints the progress window and lays out the image list's views,
+    // which would cost more than adding the file itself. The bar steps with
+    // every file; Cancel is seen at the next turn, within a frame.
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     for (qsizetype i = 0; i < names.size(); ++i) {
         try {
             m_host.addFile(names[i]);
@@ -291,15 +301,19 @@ void TIntegratedBrowser::walk(QStringList names, bool showProgress)
             // A name that cannot be added is skipped.
         }
         if (showProgress) {
-            if (withBar) {
+            if (withBar)
                 progress.bar->setValue(progress.bar->value() + 1);
-                QLabel* label = progress.label;
-                label->setText(label->fontMetrics().elidedText(imagelist::fileNamePart(names[i]),
-                                                               Qt::ElideMiddle, label->width()));
-                progress.bar->repaint();
-                label->repaint();
+            if (sinceTurn.elapsed() >= kTurnMs || i + 1 == names.size()) {
+                if (withBar) {
+                    QLabel* label = progress.label;
+                    label->setText(label->fontMetrics().elidedText(
+                        imagelist::fileNamePart(names[i]), Qt::ElideMiddle, label->width()));
+                    progress.bar->repaint();
+                    label->repaint();
+                }
+                QCoreApplication::processEvents();
+                sinceTurn.restart();
             }
-            QCoreApplication::processEvents();
         }
         if (cancelled)
             break;

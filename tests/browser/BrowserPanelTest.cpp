@@ -187,11 +187,27 @@ TEST_F(BrowserPanel, CancelStopsTheWalkAfterTheFileInHand)
     const QString file = dir.write(QStringLiteral("p.jpg"), "p");
     const Results many(QStringList(500, file));
     QPushButton* cancel = program.progress->ButtonCancel;
+    const QPointF at = QRectF(cancel->rect()).center();
+
+    // Pressed right after the tenth name was added.
+    auto pressAtTen = QObject::connect(main.listModel(), &QAbstractItemModel::rowsInserted, [&] {
+        if (main.listModel()->count() == 10)
+            QTest::mouseClick(cancel, Qt::LeftButton, {}, at.toPoint());
+    });
+    send(brovex::MsgResults, &many.record);
+    QObject::disconnect(pressAtTen);
+    EXPECT_EQ(main.listModel()->count(), 10);
+    EXPECT_FALSE(program.progress->isVisible());
+
+    // A press that waits in the event queue is taken at the walk's next turn,
+    // and nothing is added after it.
+    main.ToolButtonListClearClick();
+    const Results more(QStringList(5000, file));
+    int seenAt = -1;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { seenAt = main.listModel()->count(); });
     QObject::connect(main.listModel(), &QAbstractItemModel::rowsInserted, [&] {
         if (main.listModel()->count() != 10)
             return;
-        // The press arrives with the events the walk processes after this name.
-        const QPointF at = QRectF(cancel->rect()).center();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
             QCoreApplication::postEvent(
                 cancel,
@@ -199,9 +215,10 @@ TEST_F(BrowserPanel, CancelStopsTheWalkAfterTheFileInHand)
                                 type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                                 Qt::NoModifier));
     });
-    send(brovex::MsgResults, &many.record);
-    EXPECT_EQ(main.listModel()->count(), 10);
-    EXPECT_FALSE(program.progress->isVisible());
+    send(brovex::MsgResults, &more.record);
+    EXPECT_GE(seenAt, 10);
+    EXPECT_LT(seenAt, 5000);
+    EXPECT_EQ(main.listModel()->count(), seenAt);
 }
 
 TEST_F(BrowserPanel, ReleaseNoticeFreesTheRecordThroughTheLibrary)
@@ -251,7 +268,7 @@ TEST_F(BrowserPanel, CloseHostNoticeClosesTheMainWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     reportWindow();
     send(brovex::MsgCloseHost, nullptr);
-    QTRY_VERIFY(!main.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }));
 }
 
 TEST(BrowserFirstRun, SeedsThePictureFolderOnceAndLeavesTheKeyAloneLater)

@@ -1,0 +1,269 @@
+#include "TestSupport.h"
+#include "brovex/BrovexSettingsKey.h"
+#include "browser/BrovexDll.h"
+#include "browser/IntegratedBrowser.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ini/UserRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr BrovexGuid kDialog = {0x0BADF00D, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// What the library sent to the hook.
+struct Recorder
+{
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> messages;
+    std::vector<QStringList> results;
+    QWidget* window = nullptr;
+};
+
+Recorder recorder;
+
+std::uint32_t recordingHook(void*, std::uint32_t msg, std::uint64_t wParam, std::int64_t)
+{
+    recorder.messages.emplace_back(msg, wParam);
+    if (msg == brovex::MsgResults)
+        recorder.results.push_back(
+            browser::chosenNames(*reinterpret_cast<TOpenDialogResults*>(wParam)));
+    if (msg == brovex::MsgWindow)
+        recorder.window = reinterpret_cast<QWidget*>(wParam);
+    if (msg == brovex::MsgFreeResults)
+        browser::Brovex().FreeDialogResults(reinterpret_cast<TOpenDialogResults*>(wParam));
+    return 1;
+}
+
+class BrovexLibrary : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
+        recorder = Recorder();
+        ASSERT_TRUE(browser::LoadBrovexLibrary(QStringLiteral(VISTRELLO_BROVEX_LIBRARY)));
+        parent.resize(900, 600);
+        parent.show();
+    }
+    void TearDown() override
+    {
+        // The library's windows go before its code is unloaded.
+        qDeleteAll(parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        EXPECT_TRUE(browser::UnloadBrovexLibrary());
+        qputenv("XDG_DATA_HOME", m_previousDataHome);
+    }
+
+    // Opens the integrated browser in `parent`, in `initialDir` (null: the
+    // remembered folder).
+    bool open(const QString& initialDir)
+    {
+        m_initialDir = initialDir.toStdU16String();
+        params = TOpenDialogParams();
+        params.Filters = u"Pictures|*.jpg;*.png;*.GIF|Text|*.txt";
+        params.InitialDir = initialDir.isNull() ? nullptr : m_initialDir.c_str();
+        params.Options = browser::kIntegratedOptions;
+        params.Title = u"Add files from";
+        params.ParentWindow = &parent;
+        params.DialogGUID = kDialog;
+        params.HookProc = &recordingHook;
+        params.AdditionalParameters =
+            u"UIDPIScaling=96\r\nOpenButtonCaption=Add\r\nOpenAllButtonCaption=Add all";
+        results = TOpenDialogResults();
+        return browser::Brovex().OpenDialog(&params, &results) != 0 && recorder.window;
+    }
+    template <typename T> T* control(const char* name) const
+    {
+        return recorder.window->findChild<T*>(QLatin1String(name));
+    }
+    QTreeView* files() const { return control<QTreeView>("BrovexFiles"); }
+    int rows() const { return files()->model()->rowCount(files()->rootIndex()); }
+    QString folder() const { return control<QLineEdit>("BrovexPath")->text(); }
+    QString status() const { return control<QLabel>("BrovexStatus")->text(); }
+    void typeFolder(const QString& path) const
+    {
+        QLineEdit* edit = control<QLineEdit>("BrovexPath");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // Clicks a row of the file list by its name.
+    void clickFile(const QString& name, Qt::KeyboardModifiers modifiers = {},
+                   bool twice = false) const
+    {
+        const QModelIndex root = files()->rootIndex();
+        for (int r = 0; r < files()->model()->rowCount(root); ++r) {
+            const QModelIndex i = files()->model()->index(r, 0, root);
+            if (i.data().toString() != name)
+                continue;
+            const QPoint at = files()->visualRect(i).center();
+            QTest::mouseClick(files()->viewport(), Qt::LeftButton, modifiers, at);
+            if (twice) {
+                QTest::mouseDClick(files()->viewport(), Qt::LeftButton, modifiers, at);
+                QTest::mouseRelease(files()->viewport(), Qt::LeftButton, modifiers, at);
+            }
+            return;
+        }
+        ADD_FAILURE() << "no row " << name.toStdString();
+    }
+    QString storedFolder() const
+    {
+        return platform::IniFile(platform::userRegistryFileName())
+            .readString(brovex::settingsKey(kDialog), QStringLiteral("Folder"), QString());
+    }
+
+    testsupport::TempDir dir;
+    QWidget parent;
+    TOpenDialogParams params{};
+    TOpenDialogResults results{};
+
+private:
+    QTemporaryDir m_dataHome;
+    QByteArray m_previousDataHome;
+    std::u16string m_initialDir;
+};
+
+TEST_F(BrovexLibrary, ListsThePicturesUnderTheFilterAndAddAllHandsThemOverInOrder)
+{
+    for (const char* name : {"b.jpg", "A.PNG", "c.txt", "d.gif", "e.jpeg"})
+        dir.write(QLatin1String(name), "x");
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    ASSERT_TRUE(open(dir.path()));
+    EXPECT_EQ(recorder.window->parentWidget(), &parent);
+    EXPECT_EQ(recorder.window->geometry(), parent.contentsRect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 4; })); // sub, A.PNG, b.jpg, d.gif
+
+    QTest::mouseClick(control<QPushButton>("BrovexAddAll"), Qt::LeftButton);
+    const QStringList expected = {dir.file(QStringLiteral("A.PNG")),
+                                  dir.file(QStringLiteral("b.jpg")),
+                                  dir.file(QStringLiteral("d.gif"))};
+    ASSERT_EQ(recorder.results, std::vector<QStringList>({expected}));
+    ASSERT_EQ(recorder.messages.size(), 3u);
+    EXPECT_EQ(recorder.messages[0].first, std::uint32_t(brovex::MsgWindow));
+    EXPECT_EQ(recorder.messages[1].first, std::uint32_t(brovex::MsgResults));
+    // The same record comes back to be released.
+    EXPECT_EQ(recorder.messages[2],
+              std::make_pair(std::uint32_t(brovex::MsgFreeResults), recorder.messages[1].second));
+
+    // The second filter lists the text file alone; the re-layout request
+    // fits the window to its parent again.
+    control<QWidget>("BrovexFilter")->setFocus();
+    QTest::keyClick(control<QWidget>("BrovexFilter"), Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 2; }));
+    parent.resize(700, 500);
+    QEvent relayout(QEvent::Type(int(brovex::MsgRelayout)));
+    QCoreApplication::sendEvent(recorder.window, &relayout);
+    EXPECT_EQ(recorder.window->geometry(), parent.contentsRect());
+}
+
+TEST_F(BrovexLibrary, AddsTheSelectionAndOpensFoldersByKeyboardAndMouse)
+{
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"})
+        dir.write(QLatin1String(name), "x");
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    const QString inSub = dir.write(QStringLiteral("sub/5.png"), "x");
+    ASSERT_TRUE(open(dir.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 5; }));
+
+    clickFile(QStringLiteral("4.jpg"));
+    clickFile(QStringLiteral("1.jpg"), Qt::ControlModifier);
+    clickFile(QStringLiteral("3.jpg"), Qt::ControlModifier);
+    QTest::mouseClick(control<QPushButton>("BrovexAdd"), Qt::LeftButton);
+    clickFile(QStringLiteral("2.jpg"), {}, true);
+    QTest::keyClick(files(), Qt::Key_Return);
+    ASSERT_EQ(recorder.results.size(), 3u);
+    EXPECT_EQ(recorder.results[0],
+              QStringList({dir.file(QStringLiteral("1.jpg")), dir.file(QStringLiteral("3.jpg")),
+                           dir.file(QStringLiteral("4.jpg"))}));
+    EXPECT_EQ(recorder.results[1], QStringList({dir.file(QStringLiteral("2.jpg"))}));
+    EXPECT_EQ(recorder.results[2], QStringList({dir.file(QStringLiteral("2.jpg"))}));
+
+    clickFile(QStringLiteral("sub"));
+    QTest::keyClick(files(), Qt::Key_Return);
+    EXPECT_EQ(folder(), dir.file(QStringLiteral("sub")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }));
+    QTest::keyClick(files(), Qt::Key_End);
+    QTest::keyClick(files(), Qt::Key_Return);
+    EXPECT_EQ(recorder.results.back(), QStringList({inSub}));
+    QTest::keyClick(files(), Qt::Key_Backspace);
+    EXPECT_EQ(folder(), dir.path());
+}
+
+TEST_F(BrovexLibrary, StartsInTheRememberedFolderAndRemembersWhereItGoes)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("sub/deeper"));
+    const QString key = brovex::settingsKey(kDialog);
+    const auto remember = [&](const QString& folder) {
+        QDir().mkpath(QFileInfo(platform::userRegistryFileName()).path());
+        platform::IniFile ini(platform::userRegistryFileName());
+        ini.writeString(key, QStringLiteral("Folder"), folder);
+        ini.save();
+    };
+    remember(dir.file(QStringLiteral("sub")) + u'/');
+    ASSERT_TRUE(open(QString()));
+    EXPECT_EQ(folder(), dir.file(QStringLiteral("sub")));
+    typeFolder(dir.file(QStringLiteral("sub/deeper")));
+    EXPECT_EQ(storedFolder(), dir.file(QStringLiteral("sub/deeper/")));
+    qDeleteAll(parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+
+    // A remembered folder that vanished: its nearest existing parent.
+    remember(dir.file(QStringLiteral("gone/away/")));
+    ASSERT_TRUE(open(QString()));
+    EXPECT_EQ(folder(), dir.path());
+}
+
+TEST_F(BrovexLibrary, FoldersThatCannotBeOpenedKeepTheListAndSayWhy)
+{
+    const QString file = dir.write(QStringLiteral("a.jpg"), "x");
+    // A name that is not valid UTF-8 cannot be handed over as text: it is
+    // left out, and the rest is listed.
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/\xff\xfe-bad.jpg";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    // The temporary folder cannot remove what it cannot name.
+    const std::unique_ptr<const char, void (*)(const char*)> unlinkBad(
+        raw.constData(), [](const char* path) { ::unlink(path); });
+    ASSERT_TRUE(open(dir.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }));
+
+    typeFolder(dir.file(QStringLiteral("missing")));
+    EXPECT_TRUE(status().contains(QStringLiteral("does not exist"))) << status().toStdString();
+    typeFolder(file);
+    EXPECT_TRUE(status().contains(QStringLiteral("is not a folder"))) << status().toStdString();
+    if (::geteuid() != 0) {
+        const QString locked = dir.file(QStringLiteral("locked"));
+        QDir().mkdir(locked);
+        QFile::setPermissions(locked, QFileDevice::Permissions());
+        typeFolder(locked);
+        EXPECT_TRUE(status().contains(QStringLiteral("cannot be read"))) << status().toStdString();
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    }
+    EXPECT_EQ(folder(), dir.path());
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(BrovexLibrary, FilesThatAppearOrVanishOnDiskShowWithoutARefresh)
+{
+    const QString first = dir.write(QStringLiteral("a.jpg"), "x");
+    ASSERT_TRUE(open(dir.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }));
+    dir.write(QStringLiteral("b.png"), "x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 2; }, 10000));
+    QFile::remove(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 10000));
+}
+
+} // namespace
