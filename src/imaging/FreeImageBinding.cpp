@@ -113,7 +113,11 @@ bool bind(const std::string& fileName)
     const std::lock_guard guard(b.mutex);
     releaseLocked(b);
     b.missing.clear();
-    b.handle = platform::openRuntimeLibrary(fileName);
+    // FreeImage installs handlers in libraries the rest of the process shares
+    // (libtiff's warning and error handlers, used by Qt's TIFF reader too):
+    // its code stays mapped after release, so that they never point into
+    // nothing.
+    b.handle = platform::openRuntimeLibrary(fileName, {}, RTLD_NODELETE);
     if (!b.handle)
         return false;
     Api resolved;

@@ -1,6 +1,8 @@
 #include "FreeImageLoader.h"
 
 #include "FreeImageApi.h"
+#include "imaging/PictureHeaders.h"
+#include "platform/RegularFile.h"
 #include "platform/bitmap32/ImageFileLoader.h"
 
 #include <QBuffer>
@@ -115,13 +117,23 @@ QSize fullSizeOf(fi::FIBITMAP* dib, int format, int sizeHint, QSize decoded)
 }
 
 // Whether a picture that declares `declared` may be decoded: its decoded
-// 32-bit buffer must stay within the bitmap limit. An unknown size passes;
-// the decoded size is checked again after decoding.
-bool mayDecode(QSize declared, int format, int sizeHint)
+// 32-bit buffer must stay within the bitmap limit, and so must the buffer
+// the decoder fills on the way, at the picture's own depth (16 bits a
+// channel, floating point, or JPEG 2000's 32-bit samples take far more than
+// the 32-bit result). An unknown size passes, except for the formats whose
+// size only our own header readers can tell; the decoded size is checked
+// again after decoding.
+bool mayDecode(const DeclaredPicture& declared, int format, int sizeHint)
 {
-    if (!declared.isValid())
-        return true;
-    return fitsLimit(format == FIF_JPEG ? jpegDecodedSize(declared, sizeHint) : declared);
+    if (!declared.size.isValid())
+        return !needsOwnHeaderReader(format);
+    const QSize size =
+        format == FIF_JPEG ? jpegDecodedSize(declared.size, sizeHint) : declared.size;
+    if (!fitsLimit(size))
+        return false;
+    const double decoderBytes =
+        double(size.width()) * double(size.height()) * std::max(declared.bitsPerPixel, 0) / 8.0;
+    return decoderBytes <= double(platform::kMaxBitmapBytes);
 }
 
 bool headerOnlySupported(int format)
@@ -130,18 +142,48 @@ bool headerOnlySupported(int format)
     return a.FIFSupportsNoPixels && a.FIFSupportsNoPixels(format);
 }
 
-QSize declaredSizeOfFile(int format, const QByteArray& name, const QString& fileName)
+// Size and depth from Qt's reader of the format, without decoding pixels.
+DeclaredPicture declaredByQt(QImageReader& reader)
 {
+    if (!reader.canRead())
+        return {};
+    const QImage::Format format = reader.imageFormat();
+    // A damaged header may leave the format outside Qt's table.
+    const bool known = format > QImage::Format_Invalid && format < QImage::NImageFormats;
+    const int bits = known ? int(QImage::toPixelFormat(format).bitsPerPixel()) : 0;
+    return {reader.size(), bits};
+}
+
+DeclaredPicture declaredByFreeImage(fi::FIBITMAP* header)
+{
+    return {sizeOf(header), int(fi::api().GetBPP(header))};
+}
+
+DeclaredPicture declaredOfFile(int format, const QByteArray& name, const QString& fileName)
+{
+    if (needsOwnHeaderReader(format)) {
+        const std::unique_ptr<QFile> file = platform::openRegularFile(fileName);
+        if (!file)
+            return {};
+        return readPictureHeader(format, file->read(kHeadBytes)).value_or(DeclaredPicture{});
+    }
     if (headerOnlySupported(format)) {
         const Dib header(fi::api().Load(format, name.constData(), fi::FIF_LOAD_NOPIXELS));
         if (header)
-            return sizeOf(header.get());
+            return declaredByFreeImage(header.get());
     }
-    return platform::pictureHeaderSize(fileName);
+    QImageReader reader(fileName);
+    return declaredByQt(reader);
 }
 
-QSize declaredSizeOfMemory(int format, const void* data, std::size_t size)
+DeclaredPicture declaredOfMemory(int format, const void* data, std::size_t size)
 {
+    const QByteArray bytes =
+        QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size));
+    if (needsOwnHeaderReader(format))
+        return readPictureHeader(format, QByteArrayView(bytes).first(
+                                             std::min<qsizetype>(bytes.size(), kHeadBytes)))
+            .value_or(DeclaredPicture{});
     const fi::Api& a = fi::api();
     if (headerOnlySupported(format)) {
         const Memory stream(
@@ -149,15 +191,13 @@ QSize declaredSizeOfMemory(int format, const void* data, std::size_t size)
         if (stream) {
             const Dib header(a.LoadFromMemory(format, stream.get(), fi::FIF_LOAD_NOPIXELS));
             if (header)
-                return sizeOf(header.get());
+                return declaredByFreeImage(header.get());
         }
     }
-    const QByteArray bytes =
-        QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size));
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    return reader.canRead() ? reader.size() : QSize();
+    return declaredByQt(reader);
 }
 
 // Copies FreeImage's bottom-up rows into our top-down pixels. 32-bit
@@ -239,7 +279,7 @@ std::optional<Decoded> decodeFile(const QString& fileName, int sizeHint, bool wa
     if (format == FIF_UNKNOWN)
         return std::nullopt;
     const QByteArray name = QFile::encodeName(fileName);
-    if (!mayDecode(declaredSizeOfFile(format, name, fileName), format, sizeHint))
+    if (!mayDecode(declaredOfFile(format, name, fileName), format, sizeHint))
         return std::nullopt;
     Dib dib(fi::api().Load(format, name.constData(), loadFlags(format, sizeHint)));
     return finish(std::move(dib), format, sizeHint, wantPixels);
@@ -338,7 +378,7 @@ bool LoadImageFromMemoryToBitmap32(const void* data, std::size_t size, platform:
         const int format = a.GetFileTypeFromMemory(stream.get(), 0);
         if (format == FIF_UNKNOWN)
             return false;
-        if (!mayDecode(declaredSizeOfMemory(format, data, size), format, sizeHint))
+        if (!mayDecode(declaredOfMemory(format, data, size), format, sizeHint))
             return false;
         Dib dib(a.LoadFromMemory(format, stream.get(), loadFlags(format, sizeHint)));
         std::optional<Decoded> d = finish(std::move(dib), format, sizeHint, true);

@@ -1,3 +1,4 @@
+#include "HostileHeaders.h"
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "imaging/FreeImageApi.h"
@@ -203,3 +204,60 @@ TEST_F(ScriptedFreeImage, RowsAreTurnedTopDownAndDepthsConverted)
 }
 
 } // namespace
+
+// A header that claims more than the bound is refused before the library is
+// asked to decode: for these formats only our own header readers know the size.
+TEST_F(ScriptedFreeImage, HeadersThatClaimTooMuchAreRefusedBeforeDecoding)
+{
+    setPicture(4, 2, 24); // what the stand-in decodes when it is asked
+    for (const hostile::Header& h : hostile::headers()) {
+        SCOPED_TRACE(h.name);
+        setFormats(h.format, h.format);
+        const QString name = QString::fromLatin1(h.name);
+        const QString small = dir.write(QStringLiteral("small-") + name, h.make(64, 32));
+        const QString huge =
+            dir.write(QStringLiteral("huge-") + name, h.make(h.largest, h.largest));
+        const QString cut = dir.write(QStringLiteral("cut-") + name, h.make(64, 32).left(6));
+        int format = 0, w = 0, hh = 0, bits = 0;
+        Bitmap32 b;
+        EXPECT_TRUE(LoadImageToBitmap32(small, b, format, w, hh, 0));
+        for (const QString& refused : {huge, cut}) {
+            SCOPED_TRACE(refused.toStdString());
+            Bitmap32 c;
+            EXPECT_FALSE(LoadImageToBitmap32(refused, c, format, w, hh, 0));
+            EXPECT_FALSE(GetImageInfo(refused, format, w, hh, bits, 0));
+            const QByteArray bytes = testsupport::readAll(refused);
+            EXPECT_FALSE(
+                LoadImageFromMemoryToBitmap32(bytes.constData(), std::size_t(bytes.size()), c, 0));
+        }
+    }
+}
+
+// 16 bits a channel or floating point: the decoder's own buffer is two or four
+// times the 32-bit result, and must stay within the bound too.
+TEST_F(ScriptedFreeImage, DeepPixelsCountAtTheirOwnDepth)
+{
+    setPicture(4, 2, 24);
+    struct Case
+    {
+        const char* name;
+        int format;
+        QByteArray bytes;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"8-bit.png", 13, testpictures::pngClaiming(11000, 11000, 8), true},
+        {"16-bit.png", 13, testpictures::pngClaiming(11000, 11000, 16), false},
+        {"16-bit-8000.png", 13, testpictures::pngClaiming(8000, 8000, 16), true},
+        {"float.tif", 18, testpictures::floatTiffClaiming(11000, 11000), false},
+        {"float-5000.tif", 18, testpictures::floatTiffClaiming(5000, 5000), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFormats(c.format, c.format);
+        const QString file = dir.write(QString::fromLatin1(c.name), c.bytes);
+        Bitmap32 b;
+        int format = 0, w = 0, h = 0;
+        EXPECT_EQ(LoadImageToBitmap32(file, b, format, w, h, 0), c.decoded);
+    }
+}

@@ -51,16 +51,55 @@ inline QByteArray pngChunk(const char* type, const QByteArray& data)
 
 // A PNG whose header claims width x height RGBA pixels, with a few bytes of
 // image data after it.
-inline QByteArray pngClaiming(quint32 width, quint32 height)
+inline QByteArray pngClaiming(quint32 width, quint32 height, char bitsPerChannel = 8)
 {
     QByteArray ihdr(13, '\0');
     qToBigEndian<quint32>(width, ihdr.data());
     qToBigEndian<quint32>(height, ihdr.data() + 4);
-    ihdr[8] = 8; // bits per channel
+    ihdr[8] = bitsPerChannel;
     ihdr[9] = 6; // RGBA
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) +
            pngChunk("IDAT", QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) +
            pngChunk("IEND", {});
+}
+
+// The directory of an uncompressed RGBA TIFF of 32-bit floating-point
+// samples claiming `width` x `height`, with one strip of 16 bytes.
+inline QByteArray floatTiffClaiming(quint32 width, quint32 height)
+{
+    struct Entry
+    {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    // Values that do not fit in an entry follow the directory.
+    constexpr quint32 entries = 12, directory = 8, extra = directory + 2 + entries * 12 + 4;
+    const Entry list[entries] = {
+        {256, 4, 1, width}, {257, 4, 1, height},     {258, 3, 4, extra}, {259, 3, 1, 1},
+        {262, 3, 1, 2},     {273, 4, 1, extra + 16}, {277, 3, 1, 4},     {278, 4, 1, height},
+        {279, 4, 1, 16},    {284, 3, 1, 1},          {338, 3, 1, 2},     {339, 3, 4, extra + 8},
+    };
+    QByteArray out("II*\0", 4);
+    const auto u16 = [&out](quint16 v) { out.append(char(v)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) {
+        u16(quint16(v));
+        u16(quint16(v >> 16));
+    };
+    u32(directory);
+    u16(entries);
+    for (const Entry& e : list) {
+        u16(e.tag);
+        u16(e.type);
+        u32(e.count);
+        u32(e.value);
+    }
+    u32(0);
+    for (int i = 0; i < 4; ++i)
+        u16(32); // bits per sample
+    for (int i = 0; i < 4; ++i)
+        u16(3); // IEEE floating point
+    out.append(QByteArray(16, '\0'));
+    return out;
 }
 
 } // namespace testpictures

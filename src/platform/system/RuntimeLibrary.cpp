@@ -17,7 +17,8 @@ std::string executableFolder()
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
-void* openRuntimeLibrary(const std::string& fileName, const std::vector<std::string>& moreFolders)
+void* openRuntimeLibrary(const std::string& fileName, const std::vector<std::string>& moreFolders,
+                         int extraFlags)
 {
     if (fileName.find('/') == std::string::npos) {
         const std::string exeFolder = executableFolder();
@@ -31,10 +32,11 @@ void* openRuntimeLibrary(const std::string& fileName, const std::vector<std::str
                 folders.push_back(exeFolder + '/' + f);
         }
         for (const std::string& folder : folders)
-            if (void* h = ::dlopen((folder + '/' + fileName).c_str(), RTLD_NOW | RTLD_LOCAL))
+            if (void* h =
+                    ::dlopen((folder + '/' + fileName).c_str(), RTLD_NOW | RTLD_LOCAL | extraFlags))
                 return h;
     }
-    return ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL | extraFlags);
 }
 
 } // namespace platform

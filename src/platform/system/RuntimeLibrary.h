@@ -13,8 +13,9 @@ std::string executableFolder();
 // name is looked for in the executable's folder first, then in each of
 // `moreFolders` (relative ones are taken from the executable's folder), then
 // by the system's search order; a name with a slash is opened as it stands.
-// Null when it cannot be loaded.
+// Null when it cannot be loaded. `extraFlags` are added to dlopen's flags
+// (RTLD_NODELETE keeps the code mapped after dlclose).
 void* openRuntimeLibrary(const std::string& fileName,
-                         const std::vector<std::string>& moreFolders = {});
+                         const std::vector<std::string>& moreFolders = {}, int extraFlags = 0);
 
 } // namespace platform
