@@ -120,18 +120,58 @@ int decodeBatch(const std::vector<platform::gif::RawFrame>& raws, std::vector<Fr
 } // namespace
 
 // Makes the pictures of a streamed list one at a time, reading the file
-// from the start again when the animation wraps.
+// from the start again when the animation wraps. While one picture is on
+// show the next is made on a worker, so the owner's thread only waits when
+// it asks out of order or sooner than the worker could keep up.
 class GIFFrameStream
 {
 public:
     GIFFrameStream(QString fileName, PictureRecipe recipe, int frames)
         : m_fileName(std::move(fileName)), m_recipe(recipe), m_frames(frames)
     {}
+    ~GIFFrameStream() { finishAhead(); }
 
     const Bitmap32& picture(int index)
     {
         if (index == m_currentIndex || index < 0 || index >= m_frames)
             return m_current;
+        finishAhead();
+        if (m_aheadIndex == index) {
+            m_current = std::move(m_ahead);
+            m_currentIndex = index;
+        } else if (make(index, m_ahead)) {
+            m_current = std::move(m_ahead);
+            m_currentIndex = index;
+        }
+        m_aheadIndex = -1;
+        const int next = (index + 1) % m_frames;
+        m_worker = std::thread([this, next] {
+            if (make(next, m_ahead))
+                m_aheadIndex = next;
+        });
+        return m_current;
+    }
+
+    std::int64_t workingBytes() const
+    {
+        const std::int64_t screen =
+            std::int64_t(m_recipe.screen.width()) * m_recipe.screen.height() * 4;
+        const QSize picture = m_recipe.pictureSize();
+        return (m_recipe.separate ? screen : 2 * screen) +
+               2 * std::int64_t(picture.width()) * picture.height() * 4;
+    }
+
+private:
+    void finishAhead()
+    {
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+
+    // Makes the picture of frame `index` into `out`; false when the file
+    // fails (it is read afresh next time) or memory runs out.
+    bool make(int index, Bitmap32& out)
+    {
         try {
             if (!m_reader || index < m_nextIndex)
                 rewind();
@@ -148,34 +188,22 @@ public:
                         m_composer->draw(m_frame);
                 }
                 ++m_nextIndex;
-                if (wanted) {
-                    m_current = m_recipe.make(m_frame, m_composer.get());
-                    m_currentIndex = index;
-                }
+                if (wanted)
+                    out = m_recipe.make(m_frame, m_composer.get());
             }
-        } catch (const std::bad_alloc&) {
+            return true;
+        } catch (const std::exception&) {
             return failed();
         }
-        return m_current;
     }
 
-    std::int64_t workingBytes() const
-    {
-        const std::int64_t screen =
-            std::int64_t(m_recipe.screen.width()) * m_recipe.screen.height() * 4;
-        return (m_composer ? screen : 0) +
-               std::int64_t(m_current.width()) * m_current.height() * 4 +
-               std::int64_t(m_frame.pixels.width()) * m_frame.pixels.height() * 4;
-    }
-
-private:
     void rewind()
     {
         m_reader.reset();
         m_nextIndex = 0;
         m_reader = GifReader::openFile(m_fileName);
         if (!m_reader || m_reader->screenSize() != m_recipe.screen)
-            throw std::bad_alloc(); // the file changed or went; keep what is up
+            throw std::runtime_error("the file changed or went");
         if (!m_recipe.separate) {
             if (!m_composer)
                 m_composer = std::make_unique<GifComposer>(m_recipe.screen);
@@ -183,19 +211,24 @@ private:
         }
     }
 
-    const Bitmap32& failed()
+    bool failed()
     {
-        m_reader.reset(); // read afresh next time
-        return m_current;
+        m_reader.reset();
+        return false;
     }
 
-    QString m_fileName;
-    PictureRecipe m_recipe;
-    int m_frames;
+    const QString m_fileName;
+    const PictureRecipe m_recipe;
+    const int m_frames;
+    // Touched by the worker while it runs, else by the owner.
     std::unique_ptr<GifReader> m_reader;
     std::unique_ptr<GifComposer> m_composer;
     int m_nextIndex = 0;
     Frame m_frame;
+    Bitmap32 m_ahead;
+    int m_aheadIndex = -1;
+    std::thread m_worker;
+    // The owner's alone.
     Bitmap32 m_current;
     int m_currentIndex = -1;
 };
