@@ -6,6 +6,7 @@
 #include "app/BusyCursor.h"
 #include "app/Dialogs.h"
 #include "app/Settings.h"
+#include "app/ViewerScreens.h"
 #include "imagelist/ImageListModel.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/DisplayChoice.h"
@@ -154,6 +155,7 @@ void TFormMain::ShowSlideShowWindow()
             this,
             [this] { return FormViewer->isVisible() && currentSettings().remoteKeysInMainWindow; },
             [this](viewer::RemoteCommand command) { RemoteCommandInMainWindow(command); });
+        new ViewerScreens(this);
     }
     BusyCursor busy;
     ToolButtonBlankClick();
