@@ -3,6 +3,7 @@
 #include "brovex/Brovex.h"
 #include "brovex/RememberedSettings.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -39,6 +40,34 @@ enum FileColumn
 
 constexpr int kPathRole = Qt::UserRole + 1;
 
+// Folder and file icons from the style, made once on the interface thread.
+// The models ask for icons from their reading thread; plain copies of ready
+// icons are safe there and cost nothing, unlike a type lookup per file.
+class StyleIcons : public QAbstractFileIconProvider
+{
+public:
+    explicit StyleIcons(const QStyle* style)
+        : m_folder(style->standardIcon(QStyle::SP_DirIcon)),
+          m_file(style->standardIcon(QStyle::SP_FileIcon)),
+          m_drive(style->standardIcon(QStyle::SP_DriveHDIcon))
+    {}
+    QIcon icon(IconType type) const override
+    {
+        return type == Folder ? m_folder : type == Drive ? m_drive : m_file;
+    }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return m_drive;
+        return info.isDir() ? m_folder : m_file;
+    }
+
+private:
+    QIcon m_folder;
+    QIcon m_file;
+    QIcon m_drive;
+};
+
 QString withoutTrailingSlash(const QString& path)
 {
     QString p = QDir::cleanPath(path);
@@ -60,6 +89,7 @@ BrowserWindow::BrowserWindow(const DialogSetup& setup, QWidget* parent)
     f.setBold(false);
     f.setPixelSize(m_setup.scaled(13));
     setFont(f);
+    m_icons = std::make_unique<StyleIcons>(style());
     buildControls();
     const int filters = int(m_setup.filters.size());
     m_filterIndex = filters > 0 ? std::clamp(m_setup.filterIndex, 0, filters - 1) : 0;
@@ -67,7 +97,12 @@ BrowserWindow::BrowserWindow(const DialogSetup& setup, QWidget* parent)
     makeFilesModel();
 }
 
-BrowserWindow::~BrowserWindow() = default;
+BrowserWindow::~BrowserWindow()
+{
+    // The models' reading threads use the icon provider: they go first.
+    delete m_files;
+    delete m_dirs;
+}
 
 void BrowserWindow::buildControls()
 {
@@ -140,6 +175,7 @@ void BrowserWindow::buildControls()
         dirFilter |= QDir::Hidden;
     m_dirs->setFilter(dirFilter);
     m_dirs->setReadOnly(true);
+    m_dirs->setIconProvider(m_icons.get());
     m_dirs->setRootPath(QStringLiteral("/"));
     m_tree = new QTreeView(left);
     m_tree->setObjectName(QStringLiteral("BrovexFolders"));
@@ -156,12 +192,29 @@ void BrowserWindow::buildControls()
                 if (!m_syncingTree && current.isValid())
                     setFolder(m_dirs->filePath(current));
             });
+    // The rows above the current folder arrive a moment after it is chosen;
+    // once they are in, the folder is shown again.
+    connect(m_dirs, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (!m_folder.isEmpty() && (m_folder == loaded || m_folder.startsWith(loaded + u'/') ||
+                                    loaded == QLatin1String("/")))
+            m_treeScroll->start();
+    });
+    // After the model has sorted the rows it just read.
+    m_treeScroll = new QTimer(this);
+    m_treeScroll->setSingleShot(true);
+    m_treeScroll->setInterval(50);
+    connect(m_treeScroll, &QTimer::timeout, this, [this] {
+        m_tree->scrollTo(m_dirs->index(m_folder), QAbstractItemView::PositionAtCenter);
+    });
     left->addWidget(m_places);
     left->addWidget(m_tree);
     left->setStretchFactor(0, 0);
     left->setStretchFactor(1, 1);
-    m_places->setMinimumHeight(m_setup.scaled(60));
-    left->setSizes({m_setup.scaled(150), m_setup.scaled(400)});
+    // The places take the room their rows need, the folders the rest.
+    const int placesHeight = m_places->count() * m_places->sizeHintForRow(0) +
+                             2 * m_places->frameWidth() + m_setup.scaled(4);
+    m_places->setMinimumHeight(m_places->sizeHintForRow(0) + 2 * m_places->frameWidth());
+    left->setSizes({placesHeight, m_setup.scaled(1000)});
 
     m_list = new QTreeView(m_split);
     m_list->setObjectName(QStringLiteral("BrovexFiles"));
@@ -280,6 +333,7 @@ void BrowserWindow::makeFilesModel()
         filter |= QDir::Hidden;
     m_files->setFilter(filter);
     m_files->setReadOnly(true);
+    m_files->setIconProvider(m_icons.get());
     m_files->setNameFilterDisables(false);
     applyNameFilters();
     m_list->setModel(m_files);
@@ -385,7 +439,7 @@ void BrowserWindow::showFolderInTree()
         return;
     m_syncingTree = true;
     m_tree->setCurrentIndex(index);
-    m_tree->scrollTo(index);
+    m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
     m_syncingTree = false;
 }
 

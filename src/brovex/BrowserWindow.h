@@ -4,7 +4,9 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
+class QAbstractFileIconProvider;
 class QComboBox;
 class QFileSystemModel;
 class QItemSelection;
@@ -93,6 +95,8 @@ private:
     bool m_choosingEnabled = true;
     bool m_syncingTree = false;
 
+    // Outlives the models that use it (declared before them, deleted after).
+    std::unique_ptr<QAbstractFileIconProvider> m_icons;
     QFileSystemModel* m_dirs = nullptr;
     QFileSystemModel* m_files = nullptr;
     QToolButton* m_back = nullptr;
@@ -108,6 +112,7 @@ private:
     QPushButton* m_add = nullptr;
     QPushButton* m_addAll = nullptr;
     QTimer* m_statusTimer = nullptr;
+    QTimer* m_treeScroll = nullptr;
 };
 
 } // namespace brovex
