@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <gif_lib.h>
 #include <sys/resource.h>
 #include <vector>
@@ -35,6 +36,29 @@ bool hasFlag(const std::vector<std::string>& args, const char* flag)
     return std::find(args.begin(), args.end(), flag) != args.end();
 }
 
+// Processor time of this process (all its threads), in milliseconds.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Processor time of the finished child processes, in milliseconds.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3 +
+           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double peakResidentMiB()
 {
     rusage usage{};
@@ -43,18 +67,21 @@ double peakResidentMiB()
 }
 
 // Median wall time of `vips copy 'FILE[n=-1]' out.v`, process start
-// included; -1 when it cannot run.
-double vipsCopyMedianMs(const QString& file, int repeats)
+// included; -1 when it cannot run. The processor time of each run goes to
+// `cpuMs`.
+double vipsCopyMedianMs(const QString& file, int repeats, std::vector<double>& cpuMs)
 {
     QTemporaryDir dir;
     const QStringList args{QStringLiteral("copy"), file + QStringLiteral("[n=-1]"),
                            dir.filePath(QStringLiteral("out.v"))};
     bool ok = true;
     const double ms = bench::medianMs(repeats, [&] {
+        const double cpu = childrenCpuMs();
         QProcess vips;
         vips.start(QStringLiteral("vips"), args);
         ok = ok && vips.waitForFinished(-1) && vips.exitStatus() == QProcess::NormalExit &&
              vips.exitCode() == 0;
+        cpuMs.push_back(childrenCpuMs() - cpu);
     });
     return ok ? ms : -1;
 }
@@ -79,25 +106,28 @@ int runGif(const std::vector<std::string>& args)
         ok = ok && imaging::CountGIFFrames(file) > 1;
         countMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    std::vector<double> loadCpuMs;
     const double ms = bench::medianMs(repeats, [&] {
         list.reset();
+        const double cpu = processCpuMs();
         try {
             list = imaging::LoadGIFFramesList(file, w, h, false, false);
         } catch (const std::exception&) {
             list.reset();
         }
         ok = ok && list != nullptr;
+        loadCpuMs.push_back(processCpuMs() - cpu);
     });
     if (!ok) {
         std::fprintf(stderr, "gif: %s is no animated GIF that decodes\n", files.front().c_str());
         return 1;
     }
-    std::sort(countMs.begin(), countMs.end());
     const QSize frameSize = list->frame(0).size();
     std::printf("gif: %s, %d frames of %dx%d, %s, pictures %.1f MiB\n", files.front().c_str(),
                 list->frameCount(), frameSize.width(), frameSize.height(),
                 list->isStreamed() ? "streamed" : "held", double(list->pictureBytes()) / 1048576.0);
-    std::printf("animation_test_ms_median: %.2f\n", countMs[countMs.size() / 2]);
+    std::printf("animation_test_ms_median: %.2f\n", median(countMs));
+    std::printf("gif_cpu_ms_median: %.2f (processor time, all threads)\n", median(loadCpuMs));
     if (hasFlag(args, "--play")) {
         // Every frame once, in order, and back to the first.
         QElapsedTimer t;
@@ -109,8 +139,11 @@ int runGif(const std::vector<std::string>& args)
         std::printf("peak_resident_mib: %.1f\n", peakResidentMiB());
     }
     if (hasFlag(args, "--vips")) {
-        const double vips = vipsCopyMedianMs(file, repeats);
+        std::vector<double> vipsCpuMs;
+        const double vips = vipsCopyMedianMs(file, repeats, vipsCpuMs);
         if (vips > 0) {
+            std::printf("vips_copy_cpu_ms_median: %.2f\n", median(vipsCpuMs));
+            std::printf("cpu_ratio_to_vips: %.3f\n", median(loadCpuMs) / median(vipsCpuMs));
             std::printf("vips_copy_ms_median: %.2f (vips copy '%s[n=-1]' out.v)\n", vips,
                         files.front().c_str());
             std::printf("ratio_to_vips: %.3f\n", ms / vips);

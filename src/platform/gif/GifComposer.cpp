@@ -17,10 +17,8 @@ void put(Bitmap32& dst, const QRect& area, const Bitmap32& src, bool skipTranspa
             std::copy(in, in + area.width(), out);
             continue;
         }
-        for (int x = 0; x < area.width(); ++x) {
-            if (alphaOf(in[x]) != 0)
-                out[x] = in[x];
-        }
+        for (int x = 0; x < area.width(); ++x)
+            out[x] = alphaOf(in[x]) != 0 ? in[x] : out[x]; // a select, so it vectorises
     }
 }
 
