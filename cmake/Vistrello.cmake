@@ -9,7 +9,7 @@ function(vistrello_target_options target)
   endif()
   if(VISTRELLO_SANITIZE)
     list(JOIN VISTRELLO_SANITIZE "," _san)
-    target_compile_options(${target} PRIVATE -fsanitize=${_san} -fno-omit-frame-pointer -g)
+    target_compile_options(${target} PRIVATE -fsanitize=${_san} -fno-omit-frame-pointer -g1)
     target_link_options(${target} PRIVATE -fsanitize=${_san})
   endif()
 endfunction()
@@ -28,10 +28,13 @@ function(vistrello_library name)
 endfunction()
 
 # One GoogleTest executable per test folder; every .cpp below it.
-#   vistrello_test(<name> DIR <dir> DEPS <targets...> [SCREENS <json>])
+#   vistrello_test(<name> DIR <dir> DEPS <targets...> [SCREENS <json>] [THREADED])
 # SCREENS describes the simulated displays (see tests/support/TestMain.cpp).
+# THREADED marks a program that runs worker threads: it gets the ctest label
+# "threaded" and joins the target vistrello_threaded_tests, which is what
+# `scripts/sanitize thread` builds and runs under ThreadSanitizer.
 function(vistrello_test name)
-  cmake_parse_arguments(ARG "" "DIR;SCREENS;TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "DIR;SCREENS;TIMEOUT" "DEPS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(NOT _sources)
     return()
@@ -49,4 +52,8 @@ function(vistrello_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_THREADED)
+    set_property(TEST ${name} APPEND PROPERTY LABELS threaded)
+    add_dependencies(vistrello_threaded_tests test_${name})
+  endif()
 endfunction()
