@@ -1,5 +1,7 @@
 #include "UnitMain.h"
 
+#include "about/FormAbout.h"
+#include "about/ProgramAbout.h"
 #include "app/AppPaths.h"
 #include "app/Config.h"
 #include "app/Dialogs.h"
@@ -7,6 +9,7 @@
 #include "app/PerUserFiles.h"
 #include "app/ProgressWindow.h"
 #include "app/ScaleFunctions.h"
+#include "app/Version.h"
 #include "browser/IntegratedBrowser.h"
 #include "details/DetailsListModel.h"
 #include "details/DetailsPane.h"
@@ -394,6 +397,8 @@ void TFormMain::buildMenus()
     options->addAction(q("&Settings..."), this, guarded(&TFormMain::Settings1Click));
     QMenu* help = menuBar()->addMenu(q("&Help"));
     help->addAction(q("&Privacy Policy..."), this, guarded(&TFormMain::PrivacyPolicy1Click));
+    help->addSeparator();
+    help->addAction(q("&About..."), this, &TFormMain::About1Click);
 }
 
 void TFormMain::FormCreate()
@@ -476,7 +481,29 @@ void TFormMain::BindImageLibrary()
     if (!details::MediaInfoAvailable())
         details::LoadMediaInfoLibrary();
 }
-void TFormMain::ShowSplash() {}
+void TFormMain::ShowSplash()
+{
+    FormAbout1 = about::CreateProgramAbout(this, {QString::fromUtf8(vistrello::kFileDescription),
+                                                  QString::fromUtf8(vistrello::kFileVersion)});
+    TimerSplash.setSingleShot(true);
+    TimerSplash.setInterval(1000);
+    connect(&TimerSplash, &QTimer::timeout, this, &TFormMain::TimerSplashTimer);
+    TimerSplash.start();
+    FormAbout1->Show(true);
+    QCoreApplication::processEvents();
+}
+
+void TFormMain::TimerSplashTimer()
+{
+    TimerSplash.stop();
+    FormAbout1->Close();
+    QCoreApplication::processEvents();
+}
+
+void TFormMain::About1Click()
+{
+    FormAbout1->ShowModal(false);
+}
 void TFormMain::BuildThumbnailPlaceholder() {}
 void TFormMain::CreateThumbnailQueue() {}
 void TFormMain::OpenIntegratedBrowser()

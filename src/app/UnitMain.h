@@ -24,6 +24,9 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 
+namespace about {
+class TFormAbout;
+}
 namespace browser {
 class TIntegratedBrowser;
 }
@@ -115,6 +118,7 @@ public:
     // The toolbar's pictures by image index.
     const platform::ImageStore& toolbarImages() const { return ImageListFilesButtons; }
     void PrivacyPolicy1Click();
+    void About1Click();
     void Settings1Click();
 
     // --- the slideshow
@@ -200,6 +204,10 @@ public:
     QLabel* StatusPanelRight;
     QMenu* PopupMenuLister;
     QTimer TimerLoadLastList;
+    // The about box, shown as the splash at start and by "About...".
+    about::TFormAbout* FormAbout1 = nullptr;
+    QTimer TimerSplash;
+    void TimerSplashTimer();
     QTimer TimerAnimGIF;
 
 Q_SIGNALS:

@@ -1,9 +1,9 @@
+#include "app/CommandLine.h"
 #include "app/StartUp.h"
-#include "details/DetailsCommandLine.h"
 
 int main(int argc, char** argv)
 {
-    if (details::isDetailsCommand(argc, argv))
-        return details::runDetailsCommand(argc, argv);
+    if (const app::WindowlessOption* option = app::FindWindowlessOption(argc, argv))
+        return option->run(argc, argv);
     return app::runProgram(argc, argv);
 }
