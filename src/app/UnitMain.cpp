@@ -246,6 +246,7 @@ void TFormMain::buildControls()
 
     connect(ListerReport->header(), &QHeaderView::sectionClicked, this,
             &TFormMain::ListerColumnClick);
+    watchSortedOrder();
     connect(ListerSelection, &QItemSelectionModel::selectionChanged, this,
             &TFormMain::ListerSelectionChanged);
 

@@ -256,6 +256,7 @@ private:
     // A slot that runs `handler`, showing the text of an error it raises.
     std::function<void()> guarded(void (TFormMain::*handler)());
     void applySortIndicator();
+    void watchSortedOrder();
 
     imagelist::ImageListModel* ListerModel;
     QItemSelectionModel* ListerSelection;

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <chrono>
+#include <climits>
 #include <random>
 
 namespace app {
@@ -168,6 +169,26 @@ void TFormMain::ListerColumnClick(int column)
 void TFormMain::ListerResize()
 {
     ListerModel->sort(SortListBy, SortListAscending);
+    applySortIndicator();
+}
+
+void TFormMain::watchSortedOrder()
+{
+    // The header's arrow stands for the order the list is in: it goes when
+    // entries come in out of that order, are moved or shuffled out of it, or
+    // the list is cleared, and comes back with the next sort.
+    QHeaderView* header = ListerReport->header();
+    const auto check = [this, header](int first, int last) {
+        if (header->isSortIndicatorShown() &&
+            !ListerModel->isInOrder(SortListBy, SortListAscending, first, last))
+            header->setSortIndicatorShown(false);
+    };
+    connect(ListerModel, &QAbstractItemModel::modelReset, header,
+            [header] { header->setSortIndicatorShown(false); });
+    connect(ListerModel, &QAbstractItemModel::rowsInserted, header,
+            [check](const QModelIndex&, int first, int last) { check(first - 1, last + 1); });
+    connect(ListerModel, &QAbstractItemModel::layoutChanged, header,
+            [check] { check(0, INT_MAX); });
 }
 
 void TFormMain::applySortIndicator()

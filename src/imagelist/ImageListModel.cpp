@@ -132,15 +132,35 @@ void ImageListModel::clear()
     endResetModel();
 }
 
+namespace {
+
+bool sortsBy(int column)
+{
+    return column >= ColumnFileName && column <= ColumnModifiedTime;
+}
+
+} // namespace
+
+bool ImageListModel::isInOrder(int column, bool ascending, int first, int last) const
+{
+    if (!sortsBy(column))
+        return false;
+    first = std::max(first, 0);
+    last = std::min(last, count() - 1);
+    for (int row = first; row < last; ++row)
+        if (ListerCompare(*m_entries[size_t(row)].data, *m_entries[size_t(row) + 1].data, column,
+                          ascending) > 0)
+            return false;
+    return true;
+}
+
 void ImageListModel::sort(int column, bool ascending)
 {
-    if (column < ColumnFileName || column > ColumnModifiedTime || m_entries.size() < 2)
+    if (!sortsBy(column) || isInOrder(column, ascending))
         return;
     const auto less = [column, ascending](const ImageListEntry& a, const ImageListEntry& b) {
         return ListerCompare(*a.data, *b.data, column, ascending) < 0;
     };
-    if (std::is_sorted(m_entries.begin(), m_entries.end(), less))
-        return;
 
     std::vector<int> order(m_entries.size());
     std::iota(order.begin(), order.end(), 0);

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QLocale>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     // keep their order. Selections follow the entries. Nothing is signalled
     // when the order is already right.
     void sort(int column, bool ascending);
+
+    // Whether rows first..last (clamped to the list) are in the order that
+    // sort(column, ascending) gives; false for a column that does not sort.
+    bool isInOrder(int column, bool ascending, int first = 0, int last = INT_MAX) const;
 
     // Rearranges the entries with `change`, which must keep their number.
     // Selections stay on row positions.

@@ -4,13 +4,16 @@
 #include "details/DetailsListModel.h"
 #include "imagelist/ImageListModel.h"
 
+#include <QAction>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -118,6 +121,76 @@ TEST_F(ListWindow, ColumnClicksFlipTheDirectionAndAResizeRestoresTheSort)
     QCoreApplication::processEvents();
     EXPECT_EQ(captions(main), (QStringList{"A.jpg", "a.jpg", "b.jpg"}));
     EXPECT_EQ(main.selectedRows(), std::vector<int>{0}) << "the selection follows its entry";
+}
+
+TEST_F(ListWindow, TheSortArrowShowsOnlyWhileTheListIsInItsOrder)
+{
+    const QString a = dir.write(QStringLiteral("a.jpg"), "x");
+    const QString b = dir.write(QStringLiteral("b.jpg"), "x");
+    const QString c = dir.write(QStringLiteral("c.jpg"), "x");
+    const QString early = dir.write(QStringLiteral("0.jpg"), "x");
+    dialogs.openFile = dir.write(QStringLiteral("list.txt"), (a + u'\n' + b + u'\n').toUtf8());
+    main.ToolButtonReport->click();
+    main.show();
+    QHeaderView* header = main.ListerReport->header();
+    QAction* shuffle = main.PopupMenuLister->actions().constLast();
+    ASSERT_EQ(shuffle->text(), QStringLiteral("Randomize Image List"));
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> act;
+        bool arrowStays;
+    };
+    const Case cases[] = {
+        {"move down",
+         [&] {
+             main.selectRows({0});
+             main.ToolButtonListMoveDown->click();
+         },
+         false},
+        {"move up of the first entry (nothing moves)",
+         [&] {
+             main.selectRows({0});
+             main.ToolButtonListMoveUp->click();
+         },
+         true},
+        {"shuffle", [&] { shuffle->trigger(); }, false},
+        {"clear", [&] { main.ToolButtonListClear->click(); }, false},
+        {"load a list after clearing",
+         [&] {
+             dialogs.answer = true;
+             main.ToolButtonLoadImageList->click();
+         },
+         false},
+        {"add a file that belongs at the end", [&] { main.AddFileInfo(early); }, true},
+        {"add a file that belongs at the top", [&] { main.AddFileInfo(c); }, false},
+        {"delete",
+         [&] {
+             main.selectRows({0});
+             QTest::keyClick(main.ListerReport, Qt::Key_Delete);
+         },
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.change);
+        main.ToolButtonListClearClick();
+        main.AddFileInfo(a);
+        main.AddFileInfo(b);
+        if (main.sortColumn() != 0) {
+            const QPoint onName(header->sectionViewportPosition(0) + 5, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
+        }
+        ASSERT_EQ(main.sortColumn(), 0);
+        main.resize(main.width() == 1400 ? 1450 : 1400, 800); // a resize sorts again
+        QCoreApplication::processEvents();
+        ASSERT_EQ(captions(main), (main.sortAscending() ? QStringList{"a.jpg", "b.jpg"}
+                                                        : QStringList{"b.jpg", "a.jpg"}));
+        ASSERT_TRUE(header->isSortIndicatorShown());
+        k.act();
+        EXPECT_EQ(header->isSortIndicatorShown(), k.arrowStays)
+            << captions(main).join(u' ').toStdString();
+    }
 }
 
 TEST_F(ListWindow, MovesKeepTheSelectionOnTheMovedEntries)
