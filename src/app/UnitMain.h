@@ -59,6 +59,9 @@ class ArrowKeysToFocus : public QObject
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool FDelivering = false;
 };
 
 // How much text the toolbar's buttons show; chosen by the width available.

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -15,8 +16,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -299,6 +303,40 @@ TEST(Shell, ArrowKeysInTheListMoveTheSelectionAndNeverTheFocus)
         EXPECT_EQ(main.selectedRows(), std::vector<int>{step.row});
         EXPECT_EQ(QApplication::focusWidget(), main.ListerReport);
     }
+
+    app::TFormSettings& settings = *program.settings;
+    settings.SpinEditSlideshowInterval->setValue(10);
+    // The tree view uses every arrow key itself. Buttons and check boxes would
+    // pass the focus on with one; the spin box uses Up and Down itself.
+    struct Case
+    {
+        QWidget* control;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {settings.SpinEditSlideshowInterval, Qt::Key_Up},
+        {main.ToolButtonListClear, Qt::Key_Right},
+        {main.ToolButtonListClear, Qt::Key_Down},
+        {main.ToolButtonPlaySlideshow, Qt::Key_Left},
+        {settings.CheckBoxFade, Qt::Key_Down},
+        {settings.RadioButtonSlideShowAutomaticAdvance, Qt::Key_Down},
+        {settings.ButtonOK, Qt::Key_Left},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString() + " " + std::to_string(c.key));
+        QWidget* window = c.control->window();
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        c.control->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.control);
+        QTest::keyClick(c.control, c.key);
+        EXPECT_EQ(QApplication::focusWidget(), c.control);
+        window->hide();
+    }
+    EXPECT_TRUE(settings.RadioButtonSlideShowAutomaticAdvance->isChecked())
+        << "the other choice was not picked by the arrow";
+    EXPECT_EQ(settings.SpinEditSlideshowInterval->value(), 11) << "the spin box took its key";
 }
 
 #include "ShellTest.moc"
