@@ -4,7 +4,11 @@
 #include "imaging/GR32_SetResampler.h"
 #include "imaging/GR32_TBitmap.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using namespace imaging;
 using platform::Bitmap32;
@@ -171,6 +175,36 @@ TEST(Backends, ReleaseHandsThePixelsOverWithoutACopy)
     EXPECT_EQ(owner.pixel(7, 5), color32(1, 2, 3));
 }
 
+// While it lives, the C library's allocator fills every fresh block with
+// the complement of `mark` (glibc's M_PERTURB), so that memory nobody
+// cleared can be told from memory set to 0.
+class MarkedAllocations
+{
+public:
+    explicit MarkedAllocations(int mark) : m_set(mallopt(M_PERTURB, mark) == 1)
+    {
+        // A sanitizer's allocator may accept the setting and ignore it.
+        if (void* probe = std::aligned_alloc(64, 1024)) {
+            unsigned char first;
+            std::memcpy(&first, probe, 1);
+            m_active = m_set && first == static_cast<unsigned char>(~mark);
+            std::free(probe);
+        }
+    }
+    ~MarkedAllocations()
+    {
+        if (m_set)
+            mallopt(M_PERTURB, 0);
+    }
+    MarkedAllocations(const MarkedAllocations&) = delete;
+    MarkedAllocations& operator=(const MarkedAllocations&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    bool m_set;
+    bool m_active = false;
+};
+
 TEST(Backends, NoInitBackendGivesRoomOfTheAskedSize)
 {
     Bitmap32 b(std::make_unique<TMemoryBackendNoInit>());
@@ -179,6 +213,21 @@ TEST(Backends, NoInitBackendGivesRoomOfTheAskedSize)
     EXPECT_NE(b.bits(), nullptr);
     b.setSize(0, 3);
     EXPECT_TRUE(b.empty());
+
+    // Sizing asks for cleared room; this backend leaves it as it comes.
+    const MarkedAllocations marked(0x5A);
+    if (!marked.active())
+        GTEST_SKIP() << "this allocator (a sanitizer's?) cannot mark fresh memory";
+    const auto firstWord = [](const Bitmap32& bitmap) {
+        std::uint32_t word;
+        std::memcpy(&word, bitmap.bits(), sizeof word);
+        return word;
+    };
+    Bitmap32 plain;
+    plain.setSize(16, 16);
+    ASSERT_EQ(firstWord(plain), 0u) << "the plain backend clears";
+    b.setSize(16, 16);
+    EXPECT_EQ(firstWord(b), 0xA5A5A5A5u);
 }
 
 } // namespace
