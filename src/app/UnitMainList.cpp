@@ -270,13 +270,13 @@ void TFormMain::ListerSelectionChanged(const QItemSelection& selected,
     // Several entries selected at once show the one reported last. A fill
     // replaces the whole list, so the pane never shows "No file selected."
     // between two pictures.
-    const QModelIndexList indexes = selected.indexes();
-    for (auto it = indexes.crbegin(); it != indexes.crend() && !ListViewEXIFTags->isHidden();
-         ++it) {
-        if (ListerSelection->isSelected(*it)) {
-            FillDetailsList(ListerModel->entry(it->row()).data->FileName);
-            return;
-        }
+    if (!ListViewEXIFTags->isHidden()) {
+        const QModelIndexList indexes = selected.indexes();
+        for (auto it = indexes.crbegin(); it != indexes.crend(); ++it)
+            if (ListerSelection->isSelected(*it)) {
+                FillDetailsList(ListerModel->entry(it->row()).data->FileName);
+                return;
+            }
     }
     if (!deselected.isEmpty())
         EXIFPane->showNoFileSelected();

@@ -1,11 +1,12 @@
 #include "MediaInfoDll.h"
 
+#include "platform/system/RuntimeLibrary.h"
+
+#include <QFile>
 #include <atomic>
-#include <climits>
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace details {
 
@@ -23,28 +24,6 @@ Binding& binding()
 {
     static Binding instance;
     return instance;
-}
-
-std::string executableFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return {};
-    const std::string exe(path, std::size_t(n));
-    const auto slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
-}
-
-void* openLibrary(const std::string& fileName)
-{
-    if (fileName.find('/') == std::string::npos) {
-        const std::string folder = executableFolder();
-        if (!folder.empty())
-            if (void* h = ::dlopen((folder + '/' + fileName).c_str(), RTLD_NOW | RTLD_LOCAL))
-                return h;
-    }
-    return ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 template <typename Fn> bool resolve(void* handle, Fn& fn, const char* name)
@@ -71,7 +50,7 @@ bool LoadMediaInfoLibrary(const QString& fileName)
     b.missing.clear();
     // The handle is never closed: the library's own threads and static
     // objects may outlive any call into it.
-    void* handle = openLibrary(fileName.toStdString());
+    void* handle = platform::openRuntimeLibrary(QFile::encodeName(fileName).toStdString());
     if (!handle)
         return false;
     MediaInfoApi api;
