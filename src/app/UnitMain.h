@@ -33,7 +33,7 @@ class TIntegratedBrowser;
 namespace details {
 class DetailsListModel;
 class DetailsPane;
-}
+} // namespace details
 namespace viewer {
 enum class RemoteCommand;
 class PicturePrefetcher;
@@ -149,6 +149,9 @@ public:
     QTimer TimerSlideShow;
 
     // --- image list files and intake
+    // Tells which files of the last intake could not be added because their
+    // names are not valid UTF-8 (gathered by AddFileInfo), then forgets them.
+    void ReportUnaddableNames();
     void SaveImageList(const QString& fileName);
     void LoadImageList(const QString& fileName);
     void LoadLastImageList();
@@ -291,6 +294,7 @@ private:
     std::uint32_t FCurrentListingID = 0;
     bool FFirstActivation = true;
     bool FAcceptingDrops = false;
+    QStringList FUnaddableNames;
     // Stored pane widths wait for the first show: before it the splitters
     // have no width to divide.
     int FPendingBrowserWidth = -1;

@@ -9,6 +9,7 @@
 #include "imagelist/ImageListFile.h"
 #include "imagelist/ImageListFileReader.h"
 #include "imagelist/ImageListModel.h"
+#include "imagelist/UndecodableNames.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -116,6 +117,7 @@ void TFormMain::LoadImageList(const QString& fileName)
             break;
         AddFileInfo(*line);
     }
+    ReportUnaddableNames();
 }
 
 void TFormMain::LoadLastImageList()
@@ -147,8 +149,10 @@ void TFormMain::TakeCommandLine()
 {
     for (const QString& argument : commandLineArguments()) {
         const QFileInfo info(argument);
-        if (!info.isFile())
+        if (!info.isFile()) {
+            AddFileInfo(argument); // notes a name that cannot be decoded
             continue;
+        }
         // Kept as absolute paths, so that a saved list still names the files
         // when it is loaded from another working folder.
         const QString path = info.absoluteFilePath();
@@ -162,6 +166,16 @@ void TFormMain::TakeCommandLine()
                 AddFileInfo(*line);
         });
     }
+    ReportUnaddableNames();
+}
+
+void TFormMain::ReportUnaddableNames()
+{
+    if (FUnaddableNames.isEmpty())
+        return;
+    const QString text = imagelist::undecodableNamesText(FUnaddableNames);
+    FUnaddableNames.clear();
+    dialogs::showError(text);
 }
 
 void TFormMain::AddDroppedFiles(const QList<QUrl>& urls)
@@ -169,6 +183,7 @@ void TFormMain::AddDroppedFiles(const QList<QUrl>& urls)
     for (const QUrl& url : urls)
         if (url.isLocalFile())
             AddFileInfo(url.toLocalFile());
+    ReportUnaddableNames();
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent* e)

@@ -8,6 +8,7 @@
 #include "imagelist/FileTexts.h"
 #include "imagelist/ImageListModel.h"
 #include "imagelist/ListMoves.h"
+#include "imagelist/UndecodableNames.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -40,8 +41,11 @@ void TFormMain::AddFileInfo(const QString& fileName)
     if (fileName.isEmpty() || fileName.contains(QChar(0)))
         return;
     const QFileInfo info(fileName);
-    if (!info.isFile())
+    if (!info.isFile()) {
+        if (imagelist::namesUndecodableFile(fileName))
+            FUnaddableNames << fileName;
         return;
+    }
     auto data = std::make_shared<TFileData>();
     data->FileName = fileName;
     data->FileSize = info.size();

@@ -5,9 +5,11 @@
 #include "platform/text/TextDecoding.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace imagelist {
 
@@ -151,7 +153,14 @@ QString ImageListFileReader::decodeLine() const
     QString text = utf8.decode(m_line);
     if (!utf8.hasError())
         return text;
-    return platform::decodeWindows1252(m_line);
+    QString ansi = platform::decodeWindows1252(m_line);
+    // Bytes that are not UTF-8 may be a file's name as it stands on disk,
+    // which no decoding opens; its lossy UTF-8 decoding lets the caller tell
+    // that file apart from a missing one (see namesUndecodableFile).
+    struct stat st = {};
+    if (!QFileInfo::exists(ansi) && !m_line.contains('\0') && ::stat(m_line.constData(), &st) == 0)
+        return QFile::decodeName(m_line);
+    return ansi;
 }
 
 std::optional<QString> ImageListFileReader::next()

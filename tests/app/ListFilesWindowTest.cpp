@@ -18,7 +18,10 @@
 #include <QToolButton>
 #include <QUrl>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace apptest;
 
@@ -205,6 +208,44 @@ TEST_F(ListFiles, SavingLeavesOutNamesWithLineBreaksAndSaysHowMany)
     EXPECT_TRUE(dialogs.errors.first().startsWith(QStringLiteral("1 entry was left out")))
         << dialogs.errors.first().toStdString();
     EXPECT_TRUE(dialogs.errors.first().contains(list));
+}
+
+// Linux names are bytes: a name that is not valid UTF-8 decodes to U+FFFD in
+// Qt and cannot be opened by any name. It is not skipped in silence.
+TEST_F(ListFiles, NamesThatAreNotUtf8AreToldWhateverWayTheyCome)
+{
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xE9 \xFF.jpg";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QString decoded = QFile::decodeName(raw);
+    const QString plain = dir.write(QStringLiteral("plain.jpg"), "x");
+    const QString list = dir.write(QStringLiteral("list.txt"), raw + "\n" + plain.toUtf8() + "\n");
+
+    const std::function<void()> intakes[] = {
+        [&] {
+            app::setCommandLineArguments({decoded, plain});
+            main.TakeCommandLine();
+        },
+        [&] {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(decoded), QUrl::fromLocalFile(plain)});
+            main.AddDroppedFiles(mime.urls());
+        },
+        [&] { main.LoadImageList(list); },
+    };
+    for (const auto& intake : intakes) {
+        dialogs.errors.clear();
+        main.ToolButtonListClearClick();
+        intake();
+        EXPECT_EQ(fileNames(main), QStringList{plain});
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors.first().contains(decoded))
+            << dialogs.errors.first().toStdString();
+    }
+    dialogs.errors.clear();
+    main.LoadImageList(dir.write(QStringLiteral("missing.txt"), "/no/such/caf\xE9.jpg\n"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "a missing file is still skipped in silence";
 }
 
 TEST_F(ListFiles, HostileListFilesLoadWithoutAddingAnythingBogus)
