@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
@@ -87,7 +88,7 @@ int run(const std::vector<std::string>& args)
         return 1;
     }
 
-    std::vector<double> listMs, addMs, cancelMs;
+    std::vector<double> listMs, addMs, cancelMs, stallMs;
     int progressSteps = 0, afterCancel = -1, keptAtCancel = 0;
     for (int r = 0; r < repeats; ++r) {
         auto main = std::make_unique<app::TFormMain>();
@@ -103,8 +104,17 @@ int run(const std::vector<std::string>& args)
             return 1;
         }
 
+        // The longest time the event loop did not come round while listing.
+        QElapsedTimer sinceTick;
+        qint64 longestStall = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
         QElapsedTimer t;
         t.start();
+        sinceTick.start();
+        ticker.start();
         path->setText(pictures.path());
         QMetaObject::invokeMethod(path, "returnPressed");
         const auto listed = [&] { return files->model()->rowCount(files->rootIndex()); };
@@ -113,6 +123,8 @@ int run(const std::vector<std::string>& args)
             return 1;
         }
         listMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        ticker.stop();
+        stallMs.push_back(double(longestStall));
 
         progressSteps = 0;
         const auto stepCounter = QObject::connect(
@@ -147,6 +159,7 @@ int run(const std::vector<std::string>& args)
     std::printf("progress steps during add all: %d\n", progressSteps);
     std::printf("files added after Cancel was pressed: %d, Cancel answered in %.1f ms\n",
                 afterCancel, median(cancelMs));
+    std::printf("longest wait of the event loop while listing: %.0f ms\n", median(stallMs));
     std::printf("browser_list_ms_median: %.1f\n", median(listMs));
     std::printf("browser_addall_ms_median: %.1f\n", median(addMs));
     std::vector<double> total;

@@ -158,36 +158,40 @@ BrovexBool openModal(const DialogSetup& setup, TOpenDialogParams* params,
 
 using namespace brovex;
 
+namespace brovex {
+namespace {
+
+BrovexBool openDialog(TOpenDialogParams* params, TOpenDialogResults* results, DialogType type)
+{
+    if (!params || !onInterfaceThread())
+        return 0;
+    const DialogSetup setup = readDialogSetup(*params, type);
+    if (setup.has(ofNotModal))
+        return openNonModal(setup, params);
+    return openModal(setup, params, results);
+}
+
+} // namespace
+} // namespace brovex
+
 BrovexBool Brovex_OpenDialog(TOpenDialogParams* Params, TOpenDialogResults* Results)
 {
-    if (!Params || !onInterfaceThread())
-        return 0;
-    DialogSetup setup = readDialogSetup(*Params);
-    setup.type = DialogOpen;
-    if (setup.has(ofNotModal))
-        return openNonModal(setup, Params);
-    return openModal(setup, Params, Results);
+    return openDialog(Params, Results, DialogOpen);
 }
 
 BrovexBool Brovex_SaveDialog(TOpenDialogParams* Params, TOpenDialogResults* Results)
 {
-    // Saving is not offered: the answer is "cancelled", with nothing chosen.
-    if (Results)
-        *Results = TOpenDialogResults();
-    (void)Params;
-    return 0;
+    return openDialog(Params, Results, DialogSave);
 }
 
 BrovexBool Brovex_FolderDialog(TOpenDialogParams* Params, TOpenDialogResults* Results)
 {
-    if (Results)
-        *Results = TOpenDialogResults();
-    (void)Params;
-    return 0;
+    return openDialog(Params, Results, DialogFolder);
 }
 
 BrovexBool Brovex_SettingsWindow(void* ParentWindow)
 {
+    // The library has no settings of its own to show.
     (void)ParentWindow;
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -263,6 +264,15 @@ void BrowserWindow::buildControls()
     m_status->setMinimumWidth(1);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bottom->addWidget(m_status, 1);
+    if (m_setup.type == DialogSave) {
+        m_name = new QLineEdit(m_setup.fileName, this);
+        m_name->setObjectName(QStringLiteral("BrovexFileName"));
+        m_name->setFixedHeight(rowHeight);
+        m_name->setPlaceholderText(QStringLiteral("File name"));
+        bottom->insertWidget(bottom->indexOf(m_status), m_name, 2);
+        connect(m_name, &QLineEdit::textChanged, this, &BrowserWindow::updateButtons);
+        connect(m_name, &QLineEdit::returnPressed, this, &BrowserWindow::chooseSelection);
+    }
     const auto pushButton = [&](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
@@ -276,7 +286,7 @@ void BrowserWindow::buildControls()
     m_add->setStatusTip(QStringLiteral("Add the selected files."));
     m_addAll = pushButton("BrovexAddAll", m_setup.openAllButtonCaption);
     m_addAll->setStatusTip(QStringLiteral("Add every file of the list."));
-    m_addAll->setVisible(m_setup.has(ofAllowMultiSelect));
+    m_addAll->setVisible(m_setup.type == DialogOpen && m_setup.has(ofAllowMultiSelect));
     connect(m_add, &QPushButton::clicked, this, &BrowserWindow::chooseSelection);
     connect(m_addAll, &QPushButton::clicked, this, &BrowserWindow::chooseAll);
     outer->addLayout(bottom);
@@ -328,7 +338,9 @@ void BrowserWindow::makeFilesModel()
     QFileSystemModel* old = m_files;
     m_files = new QFileSystemModel(this);
     m_files->setObjectName(QStringLiteral("BrovexFileModel"));
-    QDir::Filters filter = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot;
+    QDir::Filters filter = QDir::AllDirs | QDir::NoDotAndDotDot;
+    if (m_setup.type != DialogFolder)
+        filter |= QDir::Files;
     if (m_setup.has(ofForceShowHidden))
         filter |= QDir::Hidden;
     m_files->setFilter(filter);
@@ -523,10 +535,48 @@ void BrowserWindow::setChoosingEnabled(bool enabled)
 
 void BrowserWindow::chooseSelection()
 {
-    const QStringList names = selectedFiles();
-
-    if (m_choosingEnabled && !names.isEmpty())
+    if (!m_choosingEnabled)
+        return;
+    QStringList names;
+    switch (m_setup.type) {
+    case DialogFolder: {
+        // The selected folder, else the one shown.
+        const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+        names << (!rows.isEmpty() && isFolder(rows.first()) ? pathOf(rows.first()) : m_folder);
+        break;
+    }
+    case DialogSave:
+        names << savePath();
+        break;
+    default:
+        names = selectedFiles();
+        break;
+    }
+    names.removeAll(QString());
+    if (!names.isEmpty())
         Q_EMIT chosen(names);
+}
+
+QString BrowserWindow::savePath()
+{
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty() || m_folder.isEmpty())
+        return {};
+    QString path = QDir(m_folder).absoluteFilePath(name);
+    if (!m_setup.defaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += u'.' + m_setup.defaultExt;
+    if (QFileInfo(path).isDir()) {
+        setFolder(path);
+        m_name->clear();
+        return {};
+    }
+    if (QFileInfo::exists(path) && m_setup.has(ofOverwritePrompt) &&
+        QMessageBox::question(
+            this, m_setup.title,
+            QStringLiteral("\"%1\" already exists. Replace it?").arg(QFileInfo(path).fileName())) !=
+            QMessageBox::Yes)
+        return {};
+    return path;
 }
 
 void BrowserWindow::chooseAll()
@@ -563,6 +613,10 @@ void BrowserWindow::updateButtons()
         if (anyFile)
             break;
     }
+    if (m_setup.type == DialogFolder)
+        anyFile = !m_folder.isEmpty();
+    else if (m_setup.type == DialogSave)
+        anyFile = m_name && !m_name->text().trimmed().isEmpty();
     m_add->setEnabled(m_choosingEnabled && anyFile);
     m_addAll->setEnabled(m_choosingEnabled && m_list->rootIndex().isValid() &&
                          m_files->rowCount(m_list->rootIndex()) > 0);

@@ -53,7 +53,9 @@ public:
     int filterIndex() const { return m_filterIndex; }
     void setFilterIndex(int index);
 
-    // "Add": the selected files; "Add all": every listed file.
+    // "Add": the selected files (a folder dialog: the selected or the shown
+    // folder; a save dialog: the typed name in the shown folder); "Add all":
+    // every listed file.
     void chooseSelection();
     void chooseAll();
 
@@ -85,6 +87,9 @@ private:
     void showProblem(const QString& text);
     bool openFolder(const QString& path, bool remember);
     QString pathOf(const QModelIndex& index) const;
+    // The typed name as a path in the shown folder with the default
+    // extension; empty when there is none or the user declined to replace.
+    QString savePath();
     bool isFolder(const QModelIndex& index) const;
 
     DialogSetup m_setup;
@@ -109,6 +114,7 @@ private:
     QTreeView* m_list = nullptr;
     QComboBox* m_filter = nullptr;
     QLabel* m_status = nullptr;
+    QLineEdit* m_name = nullptr; // save dialogs only
     QPushButton* m_add = nullptr;
     QPushButton* m_addAll = nullptr;
     QTimer* m_statusTimer = nullptr;

@@ -38,10 +38,14 @@ std::vector<Filter> parseFilters(const QString& text)
     return filters;
 }
 
-DialogSetup readDialogSetup(const TOpenDialogParams& params)
+DialogSetup readDialogSetup(const TOpenDialogParams& params, DialogType type)
 {
     DialogSetup s;
-    s.type = params.DialogType;
+    s.type = type;
+    s.defaultExt = textOf(params.DefaultExt);
+    while (s.defaultExt.startsWith(u'.'))
+        s.defaultExt.remove(0, 1);
+    s.fileName = textOf(params.FileName);
     s.options = params.Options;
     s.optionsEx = params.OptionsEx;
     s.filters = parseFilters(textOf(params.Filters));
@@ -68,6 +72,10 @@ DialogSetup readDialogSetup(const TOpenDialogParams& params)
             s.openAllButtonCaption = value;
         }
     }
+    if (s.openButtonCaption.isEmpty())
+        s.openButtonCaption = type == DialogSave     ? QStringLiteral("Save")
+                              : type == DialogFolder ? QStringLiteral("Select folder")
+                                                     : QStringLiteral("Open");
     return s;
 }
 

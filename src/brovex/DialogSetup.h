@@ -26,10 +26,13 @@ struct DialogSetup
     int filterIndex = 0;
     QString initialDir; // empty: the remembered folder
     QString title;
+    QString defaultExt; // without the dot
+    QString fileName;   // the name a save dialog proposes
     QString settingsKey;
     // From AdditionalParameters.
     int uiScaling = 96; // pixels per inch, 96 = 100 %
-    QString openButtonCaption = QStringLiteral("Open");
+    // Default: "Open", "Save" or "Select folder" by the dialog's type.
+    QString openButtonCaption;
     QString openAllButtonCaption = QStringLiteral("Open all");
 
     bool has(std::uint32_t option) const { return (options & option) != 0; }
@@ -46,8 +49,9 @@ QString textOf(const char16_t* text, qsizetype limit = 1 << 20);
 // empty patterns are skipped.
 std::vector<Filter> parseFilters(const QString& text);
 
-// Reads the record. Unknown lines of AdditionalParameters are ignored; a
-// scaling outside 48..480 keeps 96.
-DialogSetup readDialogSetup(const TOpenDialogParams& params);
+// Reads the record for a dialog of `type` (each entry point makes one type).
+// Unknown lines of AdditionalParameters are ignored; a scaling outside
+// 48..480 keeps 96.
+DialogSetup readDialogSetup(const TOpenDialogParams& params, DialogType type);
 
 } // namespace brovex

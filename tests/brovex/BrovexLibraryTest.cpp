@@ -5,14 +5,18 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ini/UserRegistry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -264,6 +268,80 @@ TEST_F(BrovexLibrary, FilesThatAppearOrVanishOnDiskShowWithoutARefresh)
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 2; }, 10000));
     QFile::remove(first);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 10000));
+}
+
+// Runs `act` on the modal dialog once it is open, from inside its event loop.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            const QPointer<QWidget> open(dialog);
+            act(dialog);
+            // A dialog the actions left open fails the test instead of hanging it.
+            QTimer::singleShot(5000, [open] {
+                if (open && open->isVisible()) {
+                    ADD_FAILURE() << "the dialog stayed open";
+                    open->close();
+                }
+            });
+        }
+    });
+    poll->start();
+}
+
+TEST_F(BrovexLibrary, ModalDialogsAnswerInTheCallersRecord)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    dir.write(QStringLiteral("old.txt"), "x");
+    const std::u16string initial = dir.path().toStdU16String();
+    params = TOpenDialogParams();
+    params.InitialDir = initial.c_str();
+    params.DefaultExt = u"txt";
+    params.Filters = u"Text|*.txt";
+    params.Options = brovex::ofOverwritePrompt;
+    params.DialogGUID = kDialog;
+    const auto rowsOf = [](QWidget* dialog) {
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("BrovexFiles"));
+        return list->model()->rowCount(list->rootIndex());
+    };
+
+    // A folder dialog answers the selected folder.
+    whenModal([&](QWidget* dialog) {
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("BrovexFiles"));
+        if (!QTest::qWaitFor([&] { return rowsOf(dialog) == 1; }))
+            ADD_FAILURE() << "the folder dialog lists files";
+        const QModelIndex sub = list->model()->index(0, 0, list->rootIndex());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(sub).center());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("BrovexAdd")),
+                          Qt::LeftButton);
+    });
+    results = TOpenDialogResults();
+    EXPECT_EQ(browser::Brovex().FolderDialog(&params, &results), 1);
+    EXPECT_EQ(browser::chosenNames(results), QStringList({dir.file(QStringLiteral("sub"))}));
+    EXPECT_EQ(results.FileCount, 1u);
+    browser::Brovex().FreeDialogResults(&results);
+    EXPECT_EQ(results.FileNames, nullptr);
+
+    // A save dialog adds the default extension to the typed name.
+    whenModal([&](QWidget* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("BrovexFileName"));
+        QTest::keyClicks(name, QStringLiteral("new"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(browser::Brovex().SaveDialog(&params, &results), 1);
+    EXPECT_EQ(browser::chosenNames(results), QStringList({dir.file(QStringLiteral("new.txt"))}));
+    browser::Brovex().FreeDialogResults(&results);
+
+    // Closing an open dialog chooses nothing.
+    whenModal([](QWidget* dialog) { dialog->close(); });
+    EXPECT_EQ(browser::Brovex().OpenDialog(&params, &results), 0);
+    EXPECT_EQ(results.FileCount, 0u);
+    EXPECT_TRUE(browser::chosenNames(results).isEmpty());
+    browser::Brovex().FreeDialogResults(&results);
 }
 
 } // namespace
