@@ -369,6 +369,10 @@ void BrowserWindow::makeFilesModel()
     connect(m_files, &QAbstractItemModel::rowsRemoved, this, later);
     connect(m_files, &QAbstractItemModel::modelReset, this, later);
     connect(m_files, &QFileSystemModel::directoryLoaded, this, later);
+    connect(m_files, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (withoutTrailingSlash(loaded) == m_folder)
+            sortList();
+    });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BrowserWindow::updateButtons);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -380,6 +384,17 @@ void BrowserWindow::makeFilesModel()
         m_list->setRootIndex(m_files->setRootPath(m_folder));
     delete old;
     updateButtons();
+}
+
+void BrowserWindow::sortList()
+{
+    const QHeaderView* header = m_list->header();
+    const int column = header->sortIndicatorSection();
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    if (!m_list->isSortingEnabled())
+        m_list->setSortingEnabled(true); // sorts by the indicator
+    else
+        m_files->sort(column, order);
 }
 
 void BrowserWindow::applyNameFilters()
@@ -429,6 +444,10 @@ bool BrowserWindow::openFolder(const QString& path, bool remember)
         if (remember && !m_folder.isEmpty())
             m_history.append(m_folder);
         m_folder = clean;
+        // The model sorts the whole folder again whenever rows arrive; in a
+        // folder of 100,000 files that would stall the window for seconds.
+        // The list is sorted once, when the folder has been read.
+        m_list->setSortingEnabled(false);
         m_list->setRootIndex(m_files->setRootPath(clean));
         m_list->selectionModel()->clear();
         m_list->scrollToTop();
@@ -583,8 +602,7 @@ void BrowserWindow::chooseAll()
 {
     // The model sorts new rows a moment after they arrive; the files go in
     // the order the header shows.
-    const QHeaderView* header = m_list->header();
-    m_files->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    sortList();
     const QStringList names = listedFiles();
     if (m_choosingEnabled && !names.isEmpty() && m_setup.has(ofAllowMultiSelect))
         Q_EMIT chosen(names);

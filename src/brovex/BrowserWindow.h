@@ -80,6 +80,8 @@ private:
     void buildPlaces();
     void makeFilesModel();
     void applyNameFilters();
+    // Sorts the list by the header's indicator and keeps it sorted.
+    void sortList();
     void showFolderInTree();
     void fileActivated(const QModelIndex& index);
     void updateButtons();
