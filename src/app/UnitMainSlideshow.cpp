@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "app/ViewerScreens.h"
 #include "imagelist/ImageListModel.h"
+#include "platform/system/ScreenSaverInhibitor.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/DisplayChoice.h"
 #include "viewer/GIFAnimations32.h"
@@ -15,6 +16,7 @@
 #include "viewer/PicturePrefetcher.h"
 #include "viewer/RemoteKeys.h"
 #include "viewer/ViewForm.h"
+#include "viewer/ViewerScreenSaver.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -156,6 +158,9 @@ void TFormMain::ShowSlideShowWindow()
             [this] { return FormViewer->isVisible() && currentSettings().remoteKeysInMainWindow; },
             [this](viewer::RemoteCommand command) { RemoteCommandInMainWindow(command); });
         new ViewerScreens(this);
+        new viewer::ViewerScreenSaver(
+            FormViewer, std::make_unique<platform::ScreenSaverInhibitor>(
+                            QCoreApplication::applicationName(), tr("Slideshow on screen")));
     }
     BusyCursor busy;
     ToolButtonBlankClick();
