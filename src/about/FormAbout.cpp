@@ -88,14 +88,10 @@ void TFormAbout::fill()
         const QString name = ProgramName.isEmpty() ? FileDescriptionText(VersionInfo) : ProgramName;
         box->LabelProgramName->setText(name);
         box->LabelProgramName->setFont(FontProgramName);
-        QPalette nameColour = box->LabelProgramName->palette();
-        nameColour.setColor(QPalette::WindowText, FontProgramNameColor);
-        box->LabelProgramName->setPalette(nameColour);
+        setLineColour(box->LabelProgramName, FontProgramNameColor);
         box->LabelProgramNameShadow->setText(name);
         box->LabelProgramNameShadow->setFont(FontProgramName);
-        QPalette black = box->LabelProgramNameShadow->palette();
-        black.setColor(QPalette::WindowText, Qt::black);
-        box->LabelProgramNameShadow->setPalette(black);
+        setLineColour(box->LabelProgramNameShadow, Qt::black);
         box->LabelProgramName->show();
         box->LabelProgramNameShadow->show();
     } else {
@@ -121,9 +117,7 @@ void TFormAbout::fill()
 
     box->LabelVersion->setText(VersionString);
     restoreLineColours();
-    QPalette version = box->LabelVersion->palette();
-    version.setColor(QPalette::WindowText, FontVersionColor);
-    box->LabelVersion->setPalette(version);
+    setLineColour(box->LabelVersion, FontVersionColor);
 
     if (const QScreen* primary = QGuiApplication::primaryScreen())
         box->move(CentredTopLeft(primary->geometry(), box->size()));
