@@ -37,11 +37,6 @@ QString unreadableReason(const QString& fileName)
 
 } // namespace
 
-bool isDetailsCommand(int argc, char** argv)
-{
-    return argc >= 2 && std::strcmp(argv[1], kDetailsOption) == 0;
-}
-
 int runDetailsCommand(int argc, char** argv)
 {
     // The core application sets the locale up (file names in UTF-8, the

@@ -7,11 +7,7 @@ namespace details {
 // The option and its line for the program's help text.
 inline constexpr const char* kDetailsOption = "--details";
 inline constexpr const char* kDetailsOptionHelp =
-    "--details FILE...  print the details of each file (media information, picture "
-    "information and EXIF groups) as text and exit";
-
-// True when the first argument is the option.
-bool isDetailsCommand(int argc, char** argv);
+    "--details FILE...  print each file's details (media, picture, EXIF) and exit";
 
 // Prints the complete-list text of each file named after the option, one
 // file after the other, with LF line ends; a file that cannot be read gets a
