@@ -326,7 +326,7 @@ void TFormMain::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
     if (!picture)
         return; // the viewer keeps its picture; the show counts this file as current
     if (settings.fade)
-        FormPreview->FadeInPicture(*picture);
+        FormPreview->FadeInPicture(std::move(*picture));
     else
         FormPreview->ShowPictureAtOnce(*picture);
 }

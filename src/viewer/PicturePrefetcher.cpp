@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace viewer {
 
@@ -65,6 +67,9 @@ bool PicturePrefetcher::hasWorkLocked() const
 
 void PicturePrefetcher::run()
 {
+    // Below the user interface's thread, so that the fade of the picture just
+    // handed over keeps its pace while the next one is prepared.
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stop || hasWorkLocked(); });

@@ -95,12 +95,19 @@ void TFormViewer::FadeInGIFFrames(std::unique_ptr<imaging::TGIFFramesList> frame
 
 void TFormViewer::FadeInPicture(const platform::Bitmap32& picture)
 {
+    platform::Bitmap32 copy;
+    copy.assign(picture);
+    FadeInPicture(std::move(copy));
+}
+
+void TFormViewer::FadeInPicture(platform::Bitmap32&& picture)
+{
     ImgView32Preview->beginUpdate();
     // A fade still under way ends at once: the picture it was bringing in,
     // not the one it was covering, is the base the new picture fades over.
     FinishFade();
     platform::Bitmap32& layer = ImgView32Preview->addLayer(picture.boundsRect());
-    layer.assign(picture);
+    picture.moveContentTo(layer);
     layer.setDrawMode(platform::DrawMode::Blend);
     layer.setMasterAlpha(0);
     ImgView32Preview->layerChanged();

@@ -44,6 +44,8 @@ public:
     void ShowPictureAtOnce(const platform::Bitmap32& picture);
     // Starts fading `picture` in over the one on show; Timer1 raises it.
     void FadeInPicture(const platform::Bitmap32& picture);
+    // The same, taking the picture's pixels instead of copying them.
+    void FadeInPicture(platform::Bitmap32&& picture);
     // Plays `frames` in the view from the next animation step on, in place
     // of any animation there; the picture on show stays until then.
     void ShowGIFFramesAtOnce(std::unique_ptr<imaging::TGIFFramesList> frames);
