@@ -9,6 +9,7 @@
 #include "app/PerUserFiles.h"
 #include "app/ProgressWindow.h"
 #include "app/ScaleFunctions.h"
+#include "app/thumbnails/ListThumbnails.h"
 #include "app/Version.h"
 #include "browser/IntegratedBrowser.h"
 #include "details/DetailsListModel.h"
@@ -93,6 +94,9 @@ void TFormMain::buildControls()
 
     ListerModel = new imagelist::ImageListModel(this);
     ListerSelection = new QItemSelectionModel(ListerModel, this);
+    Thumbnails = new ListThumbnails(
+        ListerModel, [this] { return FCurrentListingID; }, [this] { return thumbnailViewActive(); },
+        this);
     DetailsModel = new details::DetailsListModel(this);
 
     auto* central = new QWidget(this);
@@ -421,8 +425,8 @@ void TFormMain::FormCreate()
             platform::MulDiv(config::read(ini, config::ThumbnailsWidth), DisplayScaling, 96);
         const int h =
             platform::MulDiv(config::read(ini, config::ThumbnailsHeight), DisplayScaling, 96);
-        ImageListThumbnails.reset(QSize(std::max(1, w), std::max(1, h)));
-        ListerThumbnails->setIconSize(ImageListThumbnails.imageSize());
+        Thumbnails->SetThumbnailSize(QSize(w, h));
+        ListerThumbnails->setIconSize(Thumbnails->thumbnailSize());
     }
     // 4. Toolbar text modes.
     MeasureToolBarTextModes();
@@ -466,7 +470,7 @@ void TFormMain::LoadSmallImages()
     SmallIcons.reset(size);
     ListerReport->setIconSize(QSize(size, size));
     ListerModel->setDecorationSource([this](int imageIndex) -> QVariant {
-        const QPixmap p = thumbnailViewActive() ? ImageListThumbnails.pixmap(imageIndex)
+        const QPixmap p = thumbnailViewActive() ? Thumbnails->store().pixmap(imageIndex)
                                                 : SmallIcons.store().pixmap(imageIndex);
         return p.isNull() ? QVariant() : QVariant(p);
     });
@@ -505,7 +509,10 @@ void TFormMain::About1Click()
 {
     FormAbout1->ShowModal(false);
 }
-void TFormMain::BuildThumbnailPlaceholder() {}
+void TFormMain::BuildThumbnailPlaceholder()
+{
+    Thumbnails->BuildPlaceholders(scaledByDisplay(8));
+}
 void TFormMain::CreateThumbnailQueue() {}
 void TFormMain::OpenIntegratedBrowser()
 {
@@ -524,12 +531,22 @@ void TFormMain::OpenIntegratedBrowser()
     IntegratedBrowser->OpenBrovexIntegrated();
 }
 void TFormMain::RegisterGIFMessage() {}
-void TFormMain::StopThumbnailWorkers() {}
-int TFormMain::CreateThumbnail(const QString&)
+void TFormMain::StopThumbnailWorkers()
 {
-    return -1;
+    Thumbnails->TerminateThumbnailThreads();
 }
-void TFormMain::DropPendingThumbnailRequests() {}
+int TFormMain::CreateThumbnail(const QString& fileName)
+{
+    return Thumbnails->CreateThumbnail(fileName);
+}
+void TFormMain::DropPendingThumbnailRequests()
+{
+    Thumbnails->Clear();
+}
+QSize TFormMain::thumbnailSize() const
+{
+    return Thumbnails->thumbnailSize();
+}
 void TFormMain::FillDetailsList(const QString& fileName)
 {
     EXIFPane->FillDetailsList(fileName);

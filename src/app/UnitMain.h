@@ -45,6 +45,7 @@ class ImageListModel;
 
 namespace app {
 
+class ListThumbnails;
 class TFormProgress;
 
 // The display index the slideshow viewer goes to now (-1 without displays):
@@ -169,7 +170,9 @@ public:
     int sortColumn() const { return SortListBy; }
     bool sortAscending() const { return SortListAscending; }
     std::uint32_t listingId() const { return FCurrentListingID; }
-    QSize thumbnailSize() const { return ImageListThumbnails.imageSize(); }
+    QSize thumbnailSize() const;
+    // The thumbnails of the list: their store, queue and workers.
+    ListThumbnails* thumbnails() const { return Thumbnails; }
     bool firstActivationPending() const { return FFirstActivation; }
     int browserWidth() const;
     int detailsWidth() const;
@@ -288,7 +291,7 @@ private:
     void PrefetchNeighbours();
     // A command of a presentation remote's key pressed in this window.
     void RemoteCommandInMainWindow(viewer::RemoteCommand command);
-    platform::ImageStore ImageListThumbnails;
+    ListThumbnails* Thumbnails;
     int SortListBy = -1;
     bool SortListAscending = true;
     std::uint32_t FCurrentListingID = 0;

@@ -91,7 +91,6 @@ void TFormMain::ToolButtonListClearClick()
     TimerAnimGIF.stop();
     DropPendingThumbnailRequests();
     ListerModel->clear();
-    ImageListThumbnails.clear();
     ++FCurrentListingID;
 }
 

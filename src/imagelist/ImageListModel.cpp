@@ -201,6 +201,15 @@ void ImageListModel::assignImageIndexes(bool thumbnailView)
         Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DecorationRole});
 }
 
+void ImageListModel::imageChanged(int imageIndex)
+{
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].imageIndex == imageIndex) {
+            const QModelIndex changed = index(int(i), 0);
+            Q_EMIT dataChanged(changed, changed, {Qt::DecorationRole});
+        }
+}
+
 int ImageListModel::findFileName(const QString& fileName) const
 {
     for (size_t i = 0; i < m_entries.size(); ++i)

@@ -73,6 +73,9 @@ public:
 
     // Gives every entry the image index for the view (icons or thumbnails).
     void assignImageIndexes(bool thumbnailView);
+    // Tells the views that the picture of image index `imageIndex` changed:
+    // the entries that show it are repainted.
+    void imageChanged(int imageIndex);
 
     // The first row from the top whose record's FileName equals the path
     // exactly, letter case included; -1 when none.

@@ -110,37 +110,6 @@ std::optional<platform::Bitmap32> decode(const QString& fileName, QSize target, 
 
 } // namespace
 
-void applyExifOrientation(platform::Bitmap32& bitmap, int orientation)
-{
-    switch (orientation) {
-    case 2:
-        platform::flipHorizontal(bitmap);
-        break;
-    case 3:
-        platform::rotate180(bitmap);
-        break;
-    case 4:
-        platform::flipVertical(bitmap);
-        break;
-    case 5:
-        platform::flipHorizontal(bitmap);
-        platform::rotate270(bitmap);
-        break;
-    case 6:
-        platform::rotate90(bitmap);
-        break;
-    case 7:
-        platform::flipHorizontal(bitmap);
-        platform::rotate90(bitmap);
-        break;
-    case 8:
-        platform::rotate270(bitmap);
-        break;
-    default:
-        break;
-    }
-}
-
 std::optional<platform::Bitmap32> preparePicture(const QString& fileName, QSize target,
                                                  const WatermarkSettings* watermark)
 {

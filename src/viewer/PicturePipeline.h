@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bitmap32/Bitmap32.h"
+#include "platform/bitmap32/Transforms.h"
 #include "viewer/Watermark.h"
 
 #include <QSize>
@@ -20,8 +21,6 @@ namespace viewer {
 std::optional<platform::Bitmap32> preparePicture(const QString& fileName, QSize target,
                                                  const WatermarkSettings* watermark);
 
-// Applies an EXIF orientation (2 to 8) to a decoded picture; other values
-// change nothing.
-void applyExifOrientation(platform::Bitmap32& bitmap, int orientation);
+using platform::applyExifOrientation;
 
 } // namespace viewer

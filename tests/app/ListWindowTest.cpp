@@ -55,7 +55,8 @@ TEST_F(ListWindow, AddFileInfoTakesFilesOnlyAndKeepsDuplicates)
     EXPECT_EQ(entry.sizeText, QLocale().toString(1.5, 'f', 2) + QStringLiteral(" KB"));
     EXPECT_GT(entry.data->LastWriteTime, 40000);
     EXPECT_GE(entry.data->IconIndex, 0);
-    EXPECT_EQ(entry.data->ThumbnailIndex, -1);
+    EXPECT_EQ(entry.data->ThumbnailIndex, 0);
+    EXPECT_EQ(main.listModel()->entry(1).data->ThumbnailIndex, 1);
     EXPECT_EQ(main.FindListFileItem(weird), 0);
 
     // Names longer than a file system allows simply name no file.

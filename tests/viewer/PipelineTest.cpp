@@ -1,3 +1,4 @@
+#include "../imaging/TestPictures.h"
 #include "TestSupport.h"
 #include "imaging/FreeImageLoader.h"
 #include "platform/bitmap32/ImageFileLoader.h"
@@ -18,6 +19,7 @@ using platform::color32;
 using platform::Color32;
 using viewer::applyExifOrientation;
 using viewer::preparePicture;
+using testpictures::withOrientation;
 
 namespace {
 
@@ -28,23 +30,6 @@ QByteArray encoded(const QImage& image, const char* format, int quality = -1)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format, quality);
     return bytes;
-}
-
-// A JPEG with an EXIF block that holds only the Orientation tag, laid out
-// byte by byte (big-endian TIFF) right after the start-of-image marker.
-QByteArray withOrientation(const QByteArray& jpeg, quint16 orientation)
-{
-    QByteArray tiff("MM\0*\0\0\0\x08", 8);
-    tiff += QByteArray("\0\x01", 2);                   // one entry
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // 0x0112, SHORT, 1 value
-    tiff += char(orientation >> 8);
-    tiff += char(orientation & 0xFF);
-    tiff += QByteArray(2, '\0');
-    tiff += QByteArray(4, '\0'); // no next directory
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray length(2, '\0');
-    qToBigEndian<quint16>(quint16(payload.size() + 2), length.data());
-    return jpeg.left(2) + QByteArray("\xFF\xE1", 2) + length + payload + jpeg.mid(2);
 }
 
 // Four flat quadrants of distinct colours: any mirror or turn moves them.

@@ -87,4 +87,35 @@ void rotate270(Bitmap32& bitmap)
     quarterTurn(bitmap, Turn::CounterClockwise);
 }
 
+void applyExifOrientation(Bitmap32& bitmap, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        flipHorizontal(bitmap);
+        break;
+    case 3:
+        rotate180(bitmap);
+        break;
+    case 4:
+        flipVertical(bitmap);
+        break;
+    case 5:
+        flipHorizontal(bitmap);
+        rotate270(bitmap);
+        break;
+    case 6:
+        rotate90(bitmap);
+        break;
+    case 7:
+        flipHorizontal(bitmap);
+        rotate90(bitmap);
+        break;
+    case 8:
+        rotate270(bitmap);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace platform

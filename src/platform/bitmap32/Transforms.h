@@ -15,4 +15,8 @@ void rotate180(Bitmap32& bitmap);
 // Turns the picture a quarter counter-clockwise.
 void rotate270(Bitmap32& bitmap);
 
+// Turns a picture stored with EXIF orientation `orientation` (2 to 8)
+// upright; other values change nothing.
+void applyExifOrientation(Bitmap32& bitmap, int orientation);
+
 } // namespace platform

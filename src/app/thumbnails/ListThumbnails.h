@@ -1,0 +1,88 @@
+#pragma once
+
+#include "imaging/ThumbnailerThread.h"
+#include "platform/widgets/CompressedImageStore.h"
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace imagelist {
+class ImageListModel;
+}
+
+namespace app {
+
+// The thumbnails of the image list: the store the thumbnail view draws from
+// (ImageListThumbnails), the " Generating..." placeholder of every new slot,
+// the request queue and its workers, and the placing of the results. A
+// result reaches this object as a TThumbnailReadyEvent; one whose listing
+// generation is no longer the list's is dropped unseen. Destroying it stops
+// the workers first, so none outlives it. GUI thread only.
+class ListThumbnails : public QObject
+{
+    Q_OBJECT
+public:
+    using ListingId = std::function<std::uint32_t()>;
+    using ViewActive = std::function<bool()>;
+
+    // `listingId` gives the list's current generation; `thumbnailView`
+    // whether the thumbnail view is the one shown (only then do results
+    // repaint entries).
+    ListThumbnails(imagelist::ImageListModel* model, ListingId listingId, ViewActive thumbnailView,
+                   QObject* parent = nullptr);
+    ~ListThumbnails() override;
+
+    // Sets the thumbnail size and empties the store.
+    void SetThumbnailSize(QSize size);
+    // Draws the placeholders of the thumbnail size: " Generating..." at
+    // `fontSize` points, and the "?" of unreadable pictures.
+    void BuildPlaceholders(int fontSize);
+    QSize thumbnailSize() const { return ImageListThumbnails.imageSize(); }
+    const platform::CompressedImageStore& store() const { return ImageListThumbnails; }
+    const platform::Bitmap32& placeholder() const { return ThumbnailGeneratingImage; }
+
+    // Appends a slot showing the placeholder and queues a request for it;
+    // returns the slot. Starts the workers when none run.
+    int CreateThumbnail(const QString& fileName);
+    // Puts a finished thumbnail into its slot and repaints the entries that
+    // show it; stale packets and packets without a slot are dropped.
+    void AssignThumbnail(std::unique_ptr<imaging::TThumbPacket> packet);
+
+    // Drops the queued requests and empties the store (the list is cleared).
+    void Clear();
+
+    // The number of workers started by the first request; by default one per
+    // physical core.
+    void setWorkerCount(int count) { FWorkerCount = std::max(1, count); }
+    void CheckToStartThumbnailerThreads();
+    // Tells every worker to stop, waits for each, and releases them; the
+    // packets they finish meanwhile are released unposted.
+    void TerminateThumbnailThreads();
+
+    int workerCount() const { return int(ThumbnailThreads.size()); }
+    int queuedRequests() const { return FThreadMessageQueue.Count(); }
+
+Q_SIGNALS:
+    // A result was placed (or dropped as stale).
+    void thumbnailArrived(int slot, bool placed);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    imagelist::ImageListModel* FModel;
+    ListingId FListingId;
+    ViewActive FThumbnailView;
+    platform::CompressedImageStore ImageListThumbnails;
+    platform::Bitmap32 ThumbnailGeneratingImage;
+    platform::PackedImage FGeneratingPacked;
+    std::shared_ptr<const platform::Bitmap32> FUnreadablePlaceholder;
+    imaging::TThumbnailQueue FThreadMessageQueue;
+    std::vector<std::unique_ptr<imaging::TThumbnailThread>> ThumbnailThreads;
+    int FWorkerCount;
+};
+
+} // namespace app

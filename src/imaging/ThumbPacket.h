@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/bitmap32/Bitmap32.h"
+
+#include <QEvent>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QObject;
+
+namespace imaging {
+
+// A request for one thumbnail, queued by the GUI thread for the workers.
+struct TThumbFileInfoData
+{
+    QString FileName;
+    int ThumbnailIndex = -1;     // the slot the result replaces
+    std::uint32_t ListingID = 0; // the listing generation when the request was made
+    // Receives the result as a TThumbnailReadyEvent; must outlive the workers.
+    QObject* Handle = nullptr;
+    int ThumbnailsWidth = 0;
+    int ThumbnailsHeight = 0;
+};
+
+// The result of one request. The packet owns its thumbnail.
+struct TThumbPacket
+{
+    QString FileName;
+    int ThumbnailIndex = -1;
+    // ThumbnailsWidth x ThumbnailsHeight, straight alpha.
+    platform::Bitmap32 Thumbnail;
+    std::uint32_t ListingID = 0;
+};
+
+// Event type of a finished thumbnail.
+inline constexpr QEvent::Type WM_THUMBNAIL_READY = QEvent::Type(3075);
+
+// Carries a finished packet to the GUI thread; the event owns the packet
+// until the receiver takes it.
+class TThumbnailReadyEvent : public QEvent
+{
+public:
+    explicit TThumbnailReadyEvent(std::unique_ptr<TThumbPacket> packet)
+        : QEvent(WM_THUMBNAIL_READY), m_packet(std::move(packet))
+    {
+    }
+    std::unique_ptr<TThumbPacket> takePacket() { return std::move(m_packet); }
+
+private:
+    std::unique_ptr<TThumbPacket> m_packet;
+};
+
+} // namespace imaging

@@ -1,0 +1,75 @@
+#include "ThumbnailerThread.h"
+
+#include "ThumbnailsProcessing.h"
+
+#include <QCoreApplication>
+#include <chrono>
+
+namespace imaging {
+
+namespace {
+
+// How long an idle worker waits before it looks at the queue again when no
+// request wakes it.
+constexpr std::chrono::milliseconds kIdleWait{15};
+
+} // namespace
+
+std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& request,
+                                                    const platform::Bitmap32* unreadable)
+{
+    auto packet = std::make_unique<TThumbPacket>();
+    packet->FileName = request.FileName;
+    packet->ThumbnailIndex = request.ThumbnailIndex;
+    packet->ListingID = request.ListingID;
+    MakeThumbnail(request.FileName, packet->Thumbnail, request.ThumbnailsWidth,
+                  request.ThumbnailsHeight, unreadable);
+    return packet;
+}
+
+TThumbnailThread::TThumbnailThread(TThumbnailQueue& queue,
+                                   std::shared_ptr<const platform::Bitmap32> unreadable)
+    : FThreadMessageQueue(queue), FUnreadable(std::move(unreadable)),
+      FThread([this] { Execute(); })
+{
+}
+
+TThumbnailThread::~TThumbnailThread()
+{
+    Terminate();
+    WaitFor();
+}
+
+void TThumbnailThread::Terminate()
+{
+    FTerminated.store(true, std::memory_order_release);
+    FThreadMessageQueue.WakeAll();
+}
+
+void TThumbnailThread::WaitFor()
+{
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TThumbnailThread::Execute()
+{
+    while (!FTerminated.load(std::memory_order_acquire)) {
+        std::unique_ptr<TThumbFileInfoData> request = FThreadMessageQueue.Pop();
+        if (!request) {
+            FThreadMessageQueue.WaitForObject(FTerminated, kIdleWait);
+            continue;
+        }
+        try {
+            std::unique_ptr<TThumbPacket> packet = RenderThumbnailPacket(*request, FUnreadable.get());
+            if (FTerminated.load(std::memory_order_acquire) || !request->Handle)
+                continue;
+            auto event = std::make_unique<TThumbnailReadyEvent>(std::move(packet));
+            QCoreApplication::postEvent(request->Handle, event.release());
+        } catch (...) {
+            // No result for this request; the next one is taken.
+        }
+    }
+}
+
+} // namespace imaging
