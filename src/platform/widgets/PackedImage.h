@@ -13,9 +13,12 @@ namespace platform {
 //
 // pack() keeps a picture losslessly (LZ4) when that brings it to a quarter of
 // its raw size or less, as it does for pictures that are mostly transparent
-// or flat. A picture that does not pack that well (a photograph) keeps its
-// colours as a JPEG of quality 90 and its alpha losslessly, about a tenth of
-// its raw size, so that tens of thousands of them fit in memory.
+// or flat. A picture that does not pack that well (a photograph) keeps the
+// colours of its opaque pixels as a JPEG of quality 90 and everything else
+// (alpha, and the colours of a shadow) losslessly: a 160 x 120 thumbnail of
+// a photograph takes some 7 KB instead of 77 KB, so that tens of thousands of
+// them fit in memory. Where translucent pixels are most of the picture, their
+// colours go into the JPEG as well.
 class PackedImage
 {
 public:
