@@ -1,10 +1,12 @@
 #include "BenchMain.h"
 
 #include <QApplication>
+#include <QFile>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -60,6 +62,18 @@ std::string option(const std::vector<std::string>& args, const std::string& flag
         if (args[i] == flag)
             return args[i + 1];
     return fallback;
+}
+
+double procStatusMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() /
+                   1024.0;
+    return -1;
 }
 
 std::vector<std::string> positional(const std::vector<std::string>& args,

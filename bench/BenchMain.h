@@ -28,6 +28,10 @@ double medianMs(int repeats, const std::function<void()>& fn);
 std::string option(const std::vector<std::string>& args, const std::string& flag,
                    const std::string& fallback = {});
 
+// A size field of /proc/self/status ("VmRSS:", "VmHWM:", ...) in MiB; -1 when
+// it cannot be read.
+double procStatusMiB(const char* field);
+
 // Arguments that are neither flags nor flag values.
 std::vector<std::string> positional(const std::vector<std::string>& args,
                                     const std::vector<std::string>& flagsWithValue);

@@ -99,13 +99,7 @@ const BenchCommand kSort{"sort", "[--count N]", [](const std::vector<std::string
 // Peak resident size of the process since the last reset, in MiB.
 double peakResidentMiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
+    return bench::procStatusMiB("VmHWM:");
 }
 
 // Starts a new peak (Linux: "5" to clear_refs resets VmHWM to the current size).

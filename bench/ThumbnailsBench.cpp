@@ -1,0 +1,196 @@
+// vistrello-bench thumbnails DIR --size WxH [--workers N] [--repeats N]
+//                            [--vipsthumbnail] [--rss N]
+// Thumbnails of every picture in DIR made through the list's real queue, worker
+// pool and store, with a thumbnail view showing them, as the main window does:
+//   thumbnails_per_s      pictures a second from the first request to the last
+//                         result placed (median of the runs), printed last;
+//   max_main_thread_gap_ms  the longest time between two ticks of a 5 ms timer
+//                         on the GUI thread while the slots filled (all runs);
+//   --vipsthumbnail       also two `vipsthumbnail -s WxH` processes, each
+//                         given half of the files, timed in turn with ours;
+//   --rss N               afterwards a list of N entries (the files of DIR
+//                         over and over) whose thumbnails are all made, and
+//                         the resident size of the process then.
+
+#include "BenchMain.h"
+#include "app/thumbnails/ListThumbnails.h"
+#include "imagelist/ImageListModel.h"
+#include "imaging/FreeImageLoader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct Fill
+{
+    double seconds = 0;
+    double maxGapMs = 0;
+};
+
+class Bench
+{
+public:
+    Bench(QSize size, int workers)
+        : thumbs(&model, [this] { return listing; }, [] { return true; })
+    {
+        if (workers > 0)
+            thumbs.setWorkerCount(workers);
+        thumbs.SetThumbnailSize(size);
+        thumbs.BuildPlaceholders(8);
+        model.setDecorationSource([this](int slot) -> QVariant {
+            const QPixmap p = thumbs.store().pixmap(slot);
+            return p.isNull() ? QVariant() : QVariant(p);
+        });
+        view.setViewMode(QListView::IconMode);
+        view.setMovement(QListView::Static);
+        view.setResizeMode(QListView::Adjust);
+        view.setUniformItemSizes(true);
+        view.setIconSize(size);
+        view.setModel(&model);
+        view.resize(1200, 900);
+        view.show();
+        QObject::connect(&thumbs, &app::ListThumbnails::thumbnailArrived,
+                         [this](int, bool placed) { arrived += placed ? 1 : 0; });
+    }
+
+    // Adds `count` entries (the files over and over) and waits until every
+    // thumbnail is placed.
+    Fill fill(const QStringList& files, int count)
+    {
+        thumbs.Clear();
+        model.clear();
+        ++listing;
+        arrived = 0;
+        QElapsedTimer gap;
+        double maxGap = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            maxGap = std::max(maxGap, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < count; ++i) {
+            auto data = std::make_shared<TFileData>();
+            data->FileName = files[i % files.size()];
+            data->ThumbnailIndex = thumbs.CreateThumbnail(data->FileName);
+            model.append(imagelist::makeEntry(std::move(data), true));
+        }
+        gap.start();
+        ticker.start();
+        while (arrived < count)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return {clock.nsecsElapsed() / 1e9, maxGap};
+    }
+
+    imagelist::ImageListModel model;
+    std::uint32_t listing = 0;
+    app::ListThumbnails thumbs;
+    QListView view;
+    int arrived = 0;
+};
+
+// Seconds for two vipsthumbnail processes, each given half of the files.
+double vipsthumbnailSeconds(const QStringList& files, QSize size)
+{
+    QTemporaryDir out;
+    const QString format = out.filePath(QStringLiteral("%s.jpg"));
+    const QString geometry = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    QElapsedTimer clock;
+    clock.start();
+    QProcess halves[2];
+    for (int h = 0; h < 2; ++h) {
+        QStringList args{QStringLiteral("-s"), geometry, QStringLiteral("-o"), format};
+        for (int i = h; i < files.size(); i += 2)
+            args << files[i];
+        halves[h].start(QStringLiteral("vipsthumbnail"), args);
+    }
+    bool ok = true;
+    for (QProcess& p : halves)
+        ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+             ok;
+    return ok ? clock.nsecsElapsed() / 1e9 : -1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int runThumbnails(const std::vector<std::string>& args)
+{
+    const std::vector<std::string> dirs =
+        bench::positional(args, {"--size", "--workers", "--repeats", "--rss"});
+    QSize size;
+    const QStringList wh = QString::fromStdString(bench::option(args, "--size", "160x120"))
+                               .split(QLatin1Char('x'));
+    if (wh.size() == 2)
+        size = QSize(wh[0].toInt(), wh[1].toInt());
+    if (dirs.size() != 1 || size.isEmpty()) {
+        std::fprintf(stderr, "thumbnails: give one folder and --size WxH\n");
+        return 2;
+    }
+    const QDir dir(QString::fromStdString(dirs.front()));
+    QStringList files;
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "thumbnails: no files in %s\n", dirs.front().c_str());
+        return 1;
+    }
+    imaging::LoadFreeImageLibrary();
+    const int workers = std::stoi(bench::option(args, "--workers", "0"));
+    const int repeats = std::max(1, std::stoi(bench::option(args, "--repeats", "3")));
+    const int rssEntries = std::stoi(bench::option(args, "--rss", "0"));
+    const bool peer = std::find(args.begin(), args.end(), "--vipsthumbnail") != args.end();
+
+    Bench bench(size, workers);
+    std::vector<double> ours, theirs;
+    double maxGap = 0;
+    for (int r = 0; r < repeats; ++r) {
+        const Fill fill = bench.fill(files, int(files.size()));
+        ours.push_back(files.size() / fill.seconds);
+        maxGap = std::max(maxGap, fill.maxGapMs);
+        std::printf("run %d: %.1f thumbnails/s, longest main-thread gap %.1f ms\n", r + 1,
+                    ours.back(), fill.maxGapMs);
+        if (peer) {
+            const double s = vipsthumbnailSeconds(files, size);
+            if (s > 0) {
+                theirs.push_back(files.size() / s);
+                std::printf("run %d: %.1f vipsthumbnail/s\n", r + 1, theirs.back());
+            }
+        }
+        std::fflush(stdout);
+    }
+    std::printf("pictures: %lld, size %dx%d, workers %d\n", qlonglong(files.size()), size.width(),
+                size.height(), bench.thumbs.workerCount());
+    if (rssEntries > 0) {
+        const Fill fill = bench.fill(files, rssEntries);
+        std::printf("rss: %d entries made in %.0f s; resident %.0f MiB\n", rssEntries, fill.seconds,
+                    bench::procStatusMiB("VmRSS:"));
+    }
+    std::printf("max_main_thread_gap_ms: %.1f\n", maxGap);
+    if (!theirs.empty()) {
+        std::printf("vipsthumbnail_per_s: %.2f (two processes)\n", median(theirs));
+        std::printf("ratio_to_vipsthumbnail: %.2f\n", median(ours) / median(theirs));
+    }
+    std::printf("thumbnails_per_s: %.2f\n", median(ours));
+    return 0;
+}
+
+const BenchCommand kThumbnails{
+    "thumbnails", "DIR --size WxH [--workers N] [--repeats N] [--vipsthumbnail] [--rss N]",
+    runThumbnails};
+
+} // namespace
