@@ -87,9 +87,11 @@ bool rowIsOpaque(const Color32* p, int n)
     return (all >> 24) == 0xFF;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 // The hot loops are also built for AVX2 with FMA, chosen at load time on
-// processors that have them.
+// processors that have them. Not under ThreadSanitizer: it instruments the
+// resolver that picks the clone, which the loader runs before the sanitizer
+// has started, and the program crashes while it loads.
 #define VISTRELLO_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define VISTRELLO_VECTOR_CLONES
