@@ -726,6 +726,9 @@ void TFormMain::FormDestroy()
     TimerAnimGIF.stop();
     TimerSlideShow.stop();
     StopThumbnailWorkers();
+    // The views may still ask for pictures while the window's children go;
+    // the source reads this window, which is no longer whole by then.
+    ListerModel->setDecorationSource({});
 }
 
 } // namespace app
