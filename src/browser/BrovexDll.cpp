@@ -23,13 +23,7 @@ Binding& binding()
     return instance;
 }
 
-template <typename Fn> bool resolve(void* handle, Fn& fn, const char* name)
-{
-    static_assert(sizeof(Fn) == sizeof(void*));
-    void* symbol = ::dlsym(handle, name);
-    std::memcpy(&fn, &symbol, sizeof fn);
-    return symbol != nullptr;
-}
+using platform::resolve;
 
 } // namespace
 

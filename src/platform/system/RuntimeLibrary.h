@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+#include <dlfcn.h>
 #include <string>
 #include <vector>
 
@@ -17,5 +19,15 @@ std::string executableFolder();
 // (RTLD_NODELETE keeps the code mapped after dlclose).
 void* openRuntimeLibrary(const std::string& fileName,
                          const std::vector<std::string>& moreFolders = {}, int extraFlags = 0);
+
+// Looks up `name` in `handle` and stores it in the function pointer `fn`
+// (null when the library lacks it). True when the symbol was found.
+template <typename Fn> bool resolve(void* handle, Fn& fn, const char* name)
+{
+    static_assert(sizeof(Fn) == sizeof(void*));
+    void* symbol = ::dlsym(handle, name);
+    std::memcpy(&fn, &symbol, sizeof fn);
+    return symbol != nullptr;
+}
 
 } // namespace platform
