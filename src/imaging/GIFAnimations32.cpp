@@ -19,10 +19,10 @@ namespace {
 
 using platform::Bitmap32;
 using platform::gif::Disposal;
-using platform::gif::Frame;
 using platform::gif::FrameInfo;
 using platform::gif::GifComposer;
 using platform::gif::GifReader;
+using platform::gif::RawFrame;
 
 // The thumbnail drop shadow.
 constexpr int kShadowOffset = 2;
@@ -43,19 +43,24 @@ struct PictureRecipe
     bool strict = false;
     bool shadow = false;
 
-    // The picture after `frame` was read (and, composing, drawn on `composer`).
-    Bitmap32 make(const Frame& frame, const GifComposer* composer) const
+    // The picture after the frame of `raw` and `indices` was read (and,
+    // composing, drawn on `composer`).
+    Bitmap32 make(const RawFrame& raw, const std::uint8_t* indices,
+                  const GifComposer* composer) const
     {
+        Bitmap32 alone;
+        if (separate)
+            alone = platform::gif::framePicture(raw, indices);
+        const Bitmap32& source = separate ? alone : composer->canvas();
         Bitmap32 picture;
-        if (separate) {
-            picture = platform::gif::framePicture(screen, frame);
+        if (strict || source.width() > width || source.height() > height) {
+            if (!ResizeBitmap32(source, width, height, picture, true, true, strict, kLanczos, 0))
+                throw std::bad_alloc();
+        } else if (separate) {
+            picture = std::move(alone);
         } else {
-            picture.assign(composer->canvas());
+            picture.assign(source);
         }
-        const bool fits = picture.width() <= width && picture.height() <= height;
-        if ((strict || !fits) &&
-            !ResizeBitmap32(picture, width, height, picture, true, true, strict, kLanczos, 0))
-            throw std::bad_alloc();
         if (shadow)
             DropShadow(&picture, kShadowOffset, kShadowOffset, true, kShadowRadius, kShadowOpacity,
                        0);
@@ -80,22 +85,23 @@ int delayOf(const FrameInfo& info)
     return info.hasControl && info.delayHundredths > 0 ? info.delayHundredths * 10 : 100;
 }
 
-// Decompresses `raws` into `frames` on up to two threads; returns how many
-// frames from the first on decoded. Rethrows a failed allocation.
-int decodeBatch(const std::vector<platform::gif::RawFrame>& raws, std::vector<Frame>& frames)
+// Decompresses `raws` into their palette indices on up to two threads;
+// returns how many frames from the first on decoded. Rethrows a failed
+// allocation.
+int decodeBatch(const std::vector<RawFrame>& raws, std::vector<std::vector<std::uint8_t>>& indices)
 {
     const int count = int(raws.size());
-    frames.resize(raws.size());
+    if (indices.size() < raws.size())
+        indices.resize(raws.size());
     std::vector<char> ok(raws.size(), 0);
     std::atomic<int> nextIndex{0};
     std::exception_ptr error;
     std::mutex errorLock;
     const auto work = [&] {
-        std::vector<std::uint8_t> indices;
         for (int i; (i = nextIndex++) < count;) {
             try {
                 ok[std::size_t(i)] =
-                    GifReader::decodeRaw(raws[std::size_t(i)], &frames[std::size_t(i)], indices);
+                    GifReader::decodeRaw(raws[std::size_t(i)], nullptr, indices[std::size_t(i)]);
             } catch (...) {
                 const std::lock_guard guard(errorLock);
                 error = std::current_exception();
@@ -182,14 +188,15 @@ private:
                     if (m_reader->skip(info) != GifReader::Result::Frame)
                         return failed();
                 } else {
-                    if (m_reader->next(&m_frame) != GifReader::Result::Frame)
+                    if (m_reader->readRaw(m_raw) != GifReader::Result::Frame ||
+                        !GifReader::decodeRaw(m_raw, nullptr, m_indices))
                         return failed();
                     if (m_composer)
-                        m_composer->draw(m_frame);
+                        m_composer->draw(m_raw, m_indices.data());
                 }
                 ++m_nextIndex;
                 if (wanted)
-                    out = m_recipe.make(m_frame, m_composer.get());
+                    out = m_recipe.make(m_raw, m_indices.data(), m_composer.get());
             }
             return true;
         } catch (const std::exception&) {
@@ -224,7 +231,8 @@ private:
     std::unique_ptr<GifReader> m_reader;
     std::unique_ptr<GifComposer> m_composer;
     int m_nextIndex = 0;
-    Frame m_frame;
+    RawFrame m_raw;
+    std::vector<std::uint8_t> m_indices;
     Bitmap32 m_ahead;
     int m_aheadIndex = -1;
     std::thread m_worker;
@@ -336,8 +344,8 @@ std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int T
         std::unique_ptr<GifComposer> composer;
         if (!recipe.separate)
             composer = std::make_unique<GifComposer>(recipe.screen);
-        std::vector<platform::gif::RawFrame> raws;
-        std::vector<Frame> frames;
+        std::vector<RawFrame> raws;
+        std::vector<std::vector<std::uint8_t>> indices;
         bool damaged = false;
         while (!damaged && decoded < int(infos.size())) {
             raws.clear();
@@ -349,12 +357,13 @@ std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int T
                     break;
                 }
             }
-            const int good = decodeBatch(raws, frames);
+            const int good = decodeBatch(raws, indices);
             damaged = damaged || good < int(raws.size());
-            for (int i = 0; i < good; ++i, ++decoded) {
+            for (std::size_t i = 0; i < std::size_t(good); ++i, ++decoded) {
                 if (composer)
-                    composer->draw(frames[std::size_t(i)]);
-                list->GIFFrames32.push_back(recipe.make(frames[std::size_t(i)], composer.get()));
+                    composer->draw(raws[i], indices[i].data());
+                list->GIFFrames32.push_back(
+                    recipe.make(raws[i], indices[i].data(), composer.get()));
             }
         }
     }

@@ -20,12 +20,14 @@ constexpr Color32 kBlue = color32(0, 0, 255);
 constexpr Color32 kGreen = color32(0, 255, 0);
 
 // 8 x 8: a red screen, a blue square at (2, 2) that disposes with
-// `squareDisposal`, a green corner at (0, 0).
+// `squareDisposal`, a green corner at (0, 0) with one blue pixel at (1, 1).
 std::vector<GifFrameSpec> squareFrames(int squareDisposal)
 {
     GifFrameSpec square = solidGifFrame(QRect(2, 2, 4, 4), 1);
     square.disposal = squareDisposal;
-    return {solidGifFrame(QRect(0, 0, 8, 8), 0), square, solidGifFrame(QRect(0, 0, 2, 2), 2)};
+    GifFrameSpec corner = solidGifFrame(QRect(0, 0, 2, 2), 2);
+    corner.indices[3] = 1;
+    return {solidGifFrame(QRect(0, 0, 8, 8), 0), square, corner};
 }
 
 QString writeGif(const testsupport::TempDir& dir, const QString& name, const QByteArray& bytes)
@@ -90,7 +92,7 @@ TEST(GIFFramesList, SeparateOrComposedPictures)
     } probes[] = {
         {0, 4, 4, kRed, kRed}, {0, 0, 0, kRed, kRed},     {1, 4, 4, kBlue, kBlue},
         {1, 0, 0, kRed, 0},    {2, 0, 0, kGreen, kGreen}, {2, 4, 4, kBlue, 0},
-        {2, 7, 7, kRed, 0},
+        {2, 7, 7, kRed, 0},    {2, 1, 1, kBlue, kBlue},
     };
     testsupport::TempDir dir;
     const QString kept =

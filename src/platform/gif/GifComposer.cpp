@@ -42,27 +42,47 @@ void GifComposer::reset()
     m_lastDisposal = Disposal::Unspecified;
 }
 
-void GifComposer::draw(const Frame& frame)
+void GifComposer::prepare(const QRect& area, Disposal disposal)
 {
-    // The frame before goes first.
     if (!m_lastArea.isEmpty()) {
         if (m_lastDisposal == Disposal::RestoreBackground)
             fill(m_canvas, m_lastArea, 0);
         else if (m_lastDisposal == Disposal::RestorePrevious && m_saved.size() == m_lastArea.size())
             put(m_canvas, m_lastArea, m_saved, false);
     }
-    const QRect area = frame.area;
-    if (frame.info.disposal == Disposal::RestorePrevious && !area.isEmpty()) {
+    if (disposal == Disposal::RestorePrevious && !area.isEmpty()) {
         m_saved.setSize(area.width(), area.height());
         for (int y = 0; y < area.height(); ++y) {
             const Color32* in = m_canvas.scanLine(area.top() + y) + area.left();
             std::copy(in, in + area.width(), m_saved.scanLine(y));
         }
     }
-    if (!area.isEmpty() && frame.pixels.size() == area.size())
-        put(m_canvas, area, frame.pixels, true);
     m_lastArea = area;
-    m_lastDisposal = frame.info.disposal;
+    m_lastDisposal = disposal;
+}
+
+void GifComposer::draw(const Frame& frame)
+{
+    prepare(frame.area, frame.info.disposal);
+    if (!frame.area.isEmpty() && frame.pixels.size() == frame.area.size())
+        put(m_canvas, frame.area, frame.pixels, true);
+}
+
+void GifComposer::draw(const RawFrame& raw, const std::uint8_t* indices)
+{
+    const QRect area = areaOnScreen(raw);
+    prepare(area, raw.info.disposal);
+    const int transparent = raw.info.transparentIndex;
+    forEachRowOnScreen(raw, indices, [&](int y, const std::uint8_t* in) {
+        Color32* out = m_canvas.scanLine(y) + area.left();
+        if (transparent < 0 || transparent > 255) {
+            for (int x = 0; x < area.width(); ++x)
+                out[x] = raw.palette[in[x]];
+        } else {
+            for (int x = 0; x < area.width(); ++x)
+                out[x] = in[x] == transparent ? out[x] : raw.palette[in[x]];
+        }
+    });
 }
 
 Bitmap32 framePicture(QSize screen, const Frame& frame)
@@ -70,6 +90,18 @@ Bitmap32 framePicture(QSize screen, const Frame& frame)
     Bitmap32 picture(screen.width(), screen.height());
     if (!frame.area.isEmpty() && frame.pixels.size() == frame.area.size())
         put(picture, frame.area, frame.pixels, false);
+    return picture;
+}
+
+Bitmap32 framePicture(const RawFrame& raw, const std::uint8_t* indices)
+{
+    Bitmap32 picture(raw.screen.width(), raw.screen.height());
+    const QRect area = areaOnScreen(raw);
+    forEachRowOnScreen(raw, indices, [&](int y, const std::uint8_t* in) {
+        Color32* out = picture.scanLine(y) + area.left();
+        for (int x = 0; x < area.width(); ++x)
+            out[x] = raw.palette[in[x]];
+    });
     return picture;
 }
 

@@ -16,11 +16,18 @@ public:
     // Disposes of the frame drawn before, then draws `frame` over the
     // canvas: its transparent pixels leave the canvas as it was.
     void draw(const Frame& frame);
+    // The same straight from a frame's palette indices, as decodeRaw()
+    // gave them for `raw`.
+    void draw(const RawFrame& raw, const std::uint8_t* indices);
     const Bitmap32& canvas() const { return m_canvas; }
     // Back to the empty canvas, before the first frame.
     void reset();
 
 private:
+    // Disposes of the frame before and keeps what `area` covers when the
+    // frame to be drawn there restores to previous.
+    void prepare(const QRect& area, Disposal disposal);
+
     Bitmap32 m_canvas;
     Bitmap32 m_saved; // the area under a frame that restores to previous
     QRect m_lastArea;
@@ -30,5 +37,6 @@ private:
 // A frame on its own: a transparent picture of the logical screen with only
 // `frame`'s pixels at their place.
 Bitmap32 framePicture(QSize screen, const Frame& frame);
+Bitmap32 framePicture(const RawFrame& raw, const std::uint8_t* indices);
 
 } // namespace platform::gif

@@ -235,7 +235,7 @@ GifReader::Result GifReader::readRaw(RawFrame& raw)
 bool GifReader::decodeRaw(const RawFrame& raw, Frame* frame, std::vector<std::uint8_t>& indices)
 {
     const FrameInfo& info = raw.info;
-    const QRect area = info.rect.intersected(QRect(QPoint(0, 0), raw.screen));
+    const QRect area = areaOnScreen(raw);
     if (frame) {
         frame->info = info;
         frame->area = area;
@@ -253,6 +253,8 @@ bool GifReader::decodeRaw(const RawFrame& raw, Frame* frame, std::vector<std::ui
         if (!decodeLzw(raw.codeSize, raw.code.data(), raw.code.size(), indices.data(),
                        indices.size()))
             return false;
+    } else {
+        indices.clear();
     }
     if (!frame)
         return true;
@@ -262,28 +264,11 @@ bool GifReader::decodeRaw(const RawFrame& raw, Frame* frame, std::vector<std::ui
     else if (frame->pixels.size() != area.size())
         frame->pixels.backend().adoptSurface(
             PixelBuffer::allocate(area.width(), area.height(), false));
-    if (pixelCount == 0 || area.isEmpty())
-        return true;
-    const int width = info.rect.width();
-    const int height = info.rect.height();
-    // Rows in file order: four passes for an interlaced frame, else one.
-    static constexpr int kStart[] = {0, 4, 2, 1};
-    static constexpr int kStep[] = {8, 8, 4, 2};
-    const int passes = raw.interlace ? 4 : 1;
-    const std::uint8_t* line = indices.data();
-    for (int pass = 0; pass < passes; ++pass) {
-        const int start = passes == 1 ? 0 : kStart[pass];
-        const int step = passes == 1 ? 1 : kStep[pass];
-        for (int row = start; row < height; row += step, line += width) {
-            const int y = info.rect.top() + row;
-            if (y < area.top() || y > area.bottom())
-                continue;
-            Color32* out = frame->pixels.scanLine(y - area.top());
-            const std::uint8_t* in = line + (area.left() - info.rect.left());
-            for (int x = 0; x < area.width(); ++x)
-                out[x] = raw.palette[in[x]];
-        }
-    }
+    forEachRowOnScreen(raw, indices.data(), [&](int y, const std::uint8_t* in) {
+        Color32* out = frame->pixels.scanLine(y - area.top());
+        for (int x = 0; x < area.width(); ++x)
+            out[x] = raw.palette[in[x]];
+    });
     return true;
 }
 

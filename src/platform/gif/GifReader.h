@@ -93,8 +93,9 @@ public:
     // Like next() but leaves the decompression to decodeRaw().
     Result readRaw(RawFrame& raw);
     // Decompresses a frame that readRaw() gave into `frame` (with `frame`
-    // null: only checks it decodes); `indices` is working memory. False for
-    // damaged data. Touches nothing else: safe on any thread.
+    // null: only checks it decodes); `indices` receives its palette
+    // indices, rows in file order. False for damaged data. Touches nothing
+    // else: safe on any thread.
     static bool decodeRaw(const RawFrame& raw, Frame* frame, std::vector<std::uint8_t>& indices);
 
     // Frames read so far.
@@ -115,6 +116,39 @@ private:
     RawFrame m_raw;                      // next()'s frame before decoding
     std::vector<std::uint8_t> m_indices; // next()'s palette indices
 };
+
+// The part of `raw`'s frame that lies on its logical screen.
+inline QRect areaOnScreen(const RawFrame& raw)
+{
+    return raw.info.rect.intersected(QRect(QPoint(0, 0), raw.screen));
+}
+
+// Calls paint(y, row) for every row of `raw`'s frame that lies on the
+// screen, in file order: y on the screen, row its areaOnScreen().width()
+// palette indices from the left of that area. `indices` are the frame's, as
+// decodeRaw() decoded them.
+template <typename Paint>
+void forEachRowOnScreen(const RawFrame& raw, const std::uint8_t* indices, Paint&& paint)
+{
+    const QRect rect = raw.info.rect;
+    const QRect area = areaOnScreen(raw);
+    if (area.isEmpty())
+        return;
+    // Rows in file order: four passes for an interlaced frame, else one.
+    static constexpr int kStart[] = {0, 4, 2, 1};
+    static constexpr int kStep[] = {8, 8, 4, 2};
+    const int passes = raw.interlace ? 4 : 1;
+    const std::uint8_t* line = indices + (area.left() - rect.left());
+    for (int pass = 0; pass < passes; ++pass) {
+        const int step = passes == 1 ? 1 : kStep[pass];
+        for (int row = passes == 1 ? 0 : kStart[pass]; row < rect.height();
+             row += step, line += rect.width()) {
+            const int y = rect.top() + row;
+            if (y >= area.top() && y <= area.bottom())
+                paint(y, line);
+        }
+    }
+}
 
 // Number of frames that decode completely, from the start of the file; 0
 // when it is no GIF or cannot be read.

@@ -11,7 +11,7 @@ namespace platform::gif {
 // `pixelCount` pixels are all it needs: data that goes on after them is
 // ignored. False when the data ends before, holds a code that is not yet
 // defined, or the code size is not 1 to 8; the pixels decoded until then
-// are in `out`, the rest untouched. Never reads or writes outside the two
+// are in `out`, the rest may have been written over. Never reads or writes outside the two
 // buffers.
 bool decodeLzw(int minCodeSize, const std::uint8_t* data, std::size_t size, std::uint8_t* out,
                std::size_t pixelCount);

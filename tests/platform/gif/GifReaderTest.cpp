@@ -28,7 +28,9 @@ std::unique_ptr<GifReader> readerOf(const QByteArray& bytes)
 } // namespace
 
 // Red screen, a blue square in the middle with the disposal under test, then
-// a green pixel in the corner: what the square leaves behind shows.
+// a green pixel in the corner beside a transparent one: what the square
+// leaves behind shows. Drawn from decoded frames and straight from their
+// palette indices.
 TEST(GifComposer, DisposalDecidesWhatTheNextFrameIsDrawnOver)
 {
     struct Case
@@ -37,26 +39,45 @@ TEST(GifComposer, DisposalDecidesWhatTheNextFrameIsDrawnOver)
         Color32 underSquare;
     } cases[] = {{0, kBlue}, {1, kBlue}, {2, 0}, {3, kRed}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.disposal);
-        GifFrameSpec square = solidGifFrame(QRect(1, 1, 2, 2), 1);
-        square.disposal = c.disposal;
-        const QByteArray bytes = encodeGif(
-            QSize(4, 4), kPalette,
-            {solidGifFrame(QRect(0, 0, 4, 4), 0), square, solidGifFrame(QRect(0, 0, 1, 1), 2)});
-        ASSERT_FALSE(bytes.isEmpty());
-        auto reader = readerOf(bytes);
-        ASSERT_TRUE(reader);
-        GifComposer composer(reader->screenSize());
-        Frame frame;
-        std::vector<Color32> middle, corner;
-        while (reader->next(&frame) == GifReader::Result::Frame) {
-            composer.draw(frame);
-            middle.push_back(composer.canvas().pixel(2, 2));
-            corner.push_back(composer.canvas().pixel(0, 0));
+        for (const bool fromIndices : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "disposal " << c.disposal
+                                            << (fromIndices ? ", from indices" : ", from frames"));
+            GifFrameSpec square = solidGifFrame(QRect(1, 1, 2, 2), 1);
+            square.disposal = c.disposal;
+            GifFrameSpec corner = solidGifFrame(QRect(0, 0, 2, 1), 2);
+            corner.indices[1] = 3;
+            corner.transparentIndex = 3;
+            const QByteArray bytes = encodeGif(
+                QSize(4, 4), kPalette, {solidGifFrame(QRect(0, 0, 4, 4), 0), square, corner});
+            ASSERT_FALSE(bytes.isEmpty());
+            auto reader = readerOf(bytes);
+            ASSERT_TRUE(reader);
+            GifComposer composer(reader->screenSize());
+            std::vector<Color32> middle, corners;
+            const auto probe = [&] {
+                middle.push_back(composer.canvas().pixel(2, 2));
+                corners.push_back(composer.canvas().pixel(0, 0));
+            };
+            if (fromIndices) {
+                RawFrame raw;
+                std::vector<std::uint8_t> indices;
+                while (reader->readRaw(raw) == GifReader::Result::Frame) {
+                    ASSERT_TRUE(GifReader::decodeRaw(raw, nullptr, indices));
+                    composer.draw(raw, indices.data());
+                    probe();
+                }
+            } else {
+                Frame frame;
+                while (reader->next(&frame) == GifReader::Result::Frame) {
+                    composer.draw(frame);
+                    probe();
+                }
+            }
+            EXPECT_EQ(middle, (std::vector<Color32>{kRed, kBlue, c.underSquare}));
+            EXPECT_EQ(corners, (std::vector<Color32>{kRed, kRed, kGreen}));
+            EXPECT_EQ(composer.canvas().pixel(1, 0), kRed); // under the transparent pixel
+            EXPECT_EQ(composer.canvas().pixel(3, 3), kRed);
         }
-        EXPECT_EQ(middle, (std::vector<Color32>{kRed, kBlue, c.underSquare}));
-        EXPECT_EQ(corner, (std::vector<Color32>{kRed, kRed, kGreen}));
-        EXPECT_EQ(composer.canvas().pixel(3, 3), kRed);
     }
 }
 
