@@ -408,14 +408,22 @@ bool GetImageInfo(const QString& fileName, int& format, int& width, int& height,
     }
 }
 
-QSize jpegDecodedSize(QSize full, int sizeHint)
+int jpegScaleDenominator(QSize full, int sizeHint)
 {
     if (sizeHint <= 0 || full.isEmpty())
-        return full;
+        return 1;
     const int longer = std::max(full.width(), full.height());
     int denominator = 1;
     while (denominator < 8 && longer / (denominator * 2) >= sizeHint)
         denominator *= 2;
+    return denominator;
+}
+
+QSize jpegDecodedSize(QSize full, int sizeHint)
+{
+    if (full.isEmpty())
+        return full;
+    const int denominator = jpegScaleDenominator(full, sizeHint);
     return {(full.width() + denominator - 1) / denominator,
             (full.height() + denominator - 1) / denominator};
 }

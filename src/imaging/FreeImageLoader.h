@@ -71,5 +71,7 @@ bool GetImageInfo(const QString& fileName, int& format, int& width, int& height,
 // The size a JPEG of `full` size decodes to with `sizeHint`: the largest
 // scale down by 2, 4 or 8 that keeps the longer side at sizeHint or more.
 QSize jpegDecodedSize(QSize full, int sizeHint);
+// The scale down (1, 2, 4 or 8) of that size.
+int jpegScaleDenominator(QSize full, int sizeHint);
 
 } // namespace imaging

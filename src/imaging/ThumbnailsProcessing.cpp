@@ -4,6 +4,7 @@
 #include "GR32_BackendRelease.h"
 #include "GR32_Resampler.h"
 #include "GR32_Shadow.h"
+#include "ScaledJpeg.h"
 #include "platform/bitmap32/ImageFileLoader.h"
 #include "platform/bitmap32/TextDrawing.h"
 #include "platform/bitmap32/Transforms.h"
@@ -41,13 +42,34 @@ void drawCentred(platform::Bitmap32& bitmap, const QString& text, const QFont& f
     platform::drawText(bitmap, QRect(QPoint(x, y), extent), kTextFlags, text, font, color);
 }
 
-bool decode(const QString& fileName, platform::Bitmap32& source, int sizeHint)
+// Larger JPEGs than this go to the general loader.
+constexpr qint64 kMaxJpegFileBytes = qint64(256) * 1024 * 1024;
+
+// Decodes the picture into `source` and gives its EXIF orientation (1 when
+// it has none). JPEGs, most of what lists hold, are read once and decoded
+// from memory at the smallest DCT scale that covers the thumbnail; whatever
+// that path does not take goes to the general loaders.
+bool decode(const QString& fileName, platform::Bitmap32& source, int sizeHint, int& orientation)
 {
+    if (const std::optional<QByteArray> jpeg = ReadJpegFile(fileName, kMaxJpegFileBytes)) {
+        if (std::optional<platform::PixelBuffer> pixels = DecodeJpegScaled(*jpeg, sizeHint)) {
+            {
+                const std::lock_guard guard(source);
+                source.backend().adoptSurface(std::move(*pixels));
+            }
+            const auto exif = platform::exif::readExifFromBuffer(*jpeg);
+            orientation = exif ? exif->orientation().value_or(1) : 1;
+            return true;
+        }
+    }
+    orientation = 1;
     int format = 0, fullWidth = 0, fullHeight = 0;
-    if (LoadImageToBitmap32(fileName, source, format, fullWidth, fullHeight, sizeHint) &&
-        !source.empty())
-        return true;
-    return platform::loadBitmap32FromFile(fileName, source) && !source.empty();
+    if (!(LoadImageToBitmap32(fileName, source, format, fullWidth, fullHeight, sizeHint) &&
+          !source.empty()) &&
+        !(platform::loadBitmap32FromFile(fileName, source) && !source.empty()))
+        return false;
+    orientation = platform::exif::readOrientationFromFile(fileName).value_or(1);
+    return true;
 }
 
 } // namespace
@@ -72,7 +94,8 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
     platform::Bitmap32 canvas(std::move(backend));
     canvas.setSize(width, height);
 
-    if (!decode(fileName, source, std::max(width, height))) {
+    int orientation = 1;
+    if (!decode(fileName, source, std::max(width, height), orientation)) {
         platform::Bitmap32 placeholder;
         if (unreadable && unreadable->size() == QSize(width, height))
             placeholder.assign(*unreadable);
@@ -83,13 +106,12 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
         return true;
     }
 
-    platform::applyExifOrientation(
-        source, platform::exif::readOrientationFromFile(fileName).value_or(1));
+    platform::applyExifOrientation(source, orientation);
 
     // The room the picture keeps once the shadow's margins are added.
     int shadowedWidth = 0, shadowedHeight = 0;
-    GetShadowedSize(kThumbShadowOffset, kThumbShadowOffset, true, kThumbShadowRadius, width,
-                    height, shadowedWidth, shadowedHeight);
+    GetShadowedSize(kThumbShadowOffset, kThumbShadowOffset, true, kThumbShadowRadius, width, height,
+                    shadowedWidth, shadowedHeight);
     int boxWidth = 0, boxHeight = 0;
     GetShadowedFitSize(kThumbShadowOffset, kThumbShadowOffset, true, kThumbShadowRadius,
                        std::max(1, width - (shadowedWidth - width)),

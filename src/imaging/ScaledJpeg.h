@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/bitmap32/PixelBuffer.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+namespace imaging {
+
+// Whether `bytes` start as a JPEG does (a start-of-image marker followed by
+// another marker).
+bool looksLikeJpeg(QByteArrayView bytes);
+
+// A JPEG decoded by libjpeg straight into 32-bit opaque pixels, rows
+// top-down, at the smallest scale the DCT offers (1/8, 1/4, 1/2 or 1) whose
+// longer side still covers `sizeHint` pixels, as jpegDecodedSize() gives it;
+// a sizeHint of 0 decodes at full scale. Greyscale and colour JPEGs are
+// taken. Nothing (no exception) for bytes this decoder does not take: not a
+// JPEG, CMYK or other unusual colour spaces, precisions other than 8 bits,
+// data damaged before the first row, a decoded picture beyond
+// platform::kMaxBitmapBytes, or a decoder that would need more memory than
+// that on the way. The caller then has the general loader try.
+std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int sizeHint);
+
+// The whole of a regular file of at most `maxBytes` bytes when it starts as
+// a JPEG does; nothing otherwise (also for folders, FIFOs and devices, which
+// are not waited for).
+std::optional<QByteArray> ReadJpegFile(const QString& fileName, qint64 maxBytes);
+
+} // namespace imaging

@@ -1,0 +1,170 @@
+#include "imaging/ScaledJpeg.h"
+
+#include "TestPictures.h"
+#include "TestSupport.h"
+
+#include <QImageWriter>
+#include <QPainter>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+using platform::Color32;
+
+namespace {
+
+QByteArray jpegOf(const QImage& image, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+// A CMYK JPEG of one flat colour, as prepress programs write them.
+QByteArray cmykJpeg(int width, int height)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(std::size_t(width) * 4, 0);
+    for (int x = 0; x < width; ++x)
+        row[std::size_t(x) * 4 + 1] = 200; // magenta ink
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
+QImage quadrants(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 2, h / 2, QColor(230, 30, 30));
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(30, 200, 30));
+    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(30, 30, 230));
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(240, 240, 240));
+    return image;
+}
+
+bool near(Color32 c, QRgb want, int tolerance = 12)
+{
+    return platform::alphaOf(c) == 255 && std::abs(platform::redOf(c) - qRed(want)) <= tolerance &&
+           std::abs(platform::greenOf(c) - qGreen(want)) <= tolerance &&
+           std::abs(platform::blueOf(c) - qBlue(want)) <= tolerance;
+}
+
+Color32 at(const platform::PixelBuffer& p, int x, int y)
+{
+    return p.data()[std::size_t(y) * std::size_t(p.width()) + std::size_t(x)];
+}
+
+} // namespace
+
+TEST(ScaledJpeg, DecodesAtTheSmallestScaleThatCoversTheHintWithItsColours)
+{
+    const struct
+    {
+        QSize picture;
+        int hint;
+        QSize decoded;
+    } cases[] = {
+        {{1601, 1201}, 160, {201, 151}}, // an eighth, rounded up
+        {{800, 600}, 160, {200, 150}},   // a quarter: an eighth would be 100 wide
+        {{333, 250}, 160, {167, 125}},   // a half
+        {{300, 400}, 400, {300, 400}},   // the hint is the longer side
+        {{120, 90}, 0, {120, 90}},       // no hint: full scale
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.picture.width() << "x" << c.picture.height() << " hint " << c.hint);
+        const auto pixels = imaging::DecodeJpegScaled(
+            jpegOf(quadrants(c.picture.width(), c.picture.height())), c.hint);
+        ASSERT_TRUE(pixels);
+        ASSERT_EQ(QSize(pixels->width(), pixels->height()), c.decoded);
+        const int w = pixels->width(), h = pixels->height();
+        EXPECT_TRUE(near(at(*pixels, w / 4, h / 4), qRgb(230, 30, 30)));
+        EXPECT_TRUE(near(at(*pixels, w * 3 / 4, h / 4), qRgb(30, 200, 30)));
+        EXPECT_TRUE(near(at(*pixels, w / 4, h * 3 / 4), qRgb(30, 30, 230)));
+        EXPECT_TRUE(near(at(*pixels, w * 3 / 4, h * 3 / 4), qRgb(240, 240, 240)));
+    }
+
+    QImage grey(64, 48, QImage::Format_Grayscale8);
+    grey.fill(90);
+    const auto greyPixels = imaging::DecodeJpegScaled(jpegOf(grey), 0);
+    ASSERT_TRUE(greyPixels);
+    EXPECT_TRUE(near(at(*greyPixels, 10, 10), qRgb(90, 90, 90), 2));
+
+    const auto progressive = imaging::DecodeJpegScaled(jpegOf(quadrants(640, 480), true), 160);
+    ASSERT_TRUE(progressive);
+    EXPECT_EQ(progressive->width(), 160);
+    EXPECT_TRUE(near(at(*progressive, 120, 30), qRgb(30, 200, 30)));
+}
+
+TEST(ScaledJpeg, LeavesWhatItDoesNotTakeToTheGeneralLoader)
+{
+    const QByteArray good = jpegOf(quadrants(64, 48));
+    // A progressive picture that claims 65000 x 65000 pixels needs gigabytes
+    // of coefficients before its first row.
+    QByteArray huge = jpegOf(quadrants(64, 48), true);
+    const qsizetype sof = huge.indexOf(QByteArray("\xFF\xC2", 2));
+    ASSERT_GT(sof, 0);
+    for (int i : {5, 7}) { // height, then width
+        huge[sof + i] = char(0xFD);
+        huge[sof + i + 1] = char(0xE8);
+    }
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"a PNG", testpictures::encoded(quadrants(64, 48), "PNG")},
+        {"CMYK", cmykJpeg(64, 48)},
+        {"header cut short", good.left(40)},
+        {"huge progressive", huge},
+        {"garbage after the start marker", QByteArray("\xFF\xD8\xFF", 3) + QByteArray(200, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(imaging::DecodeJpegScaled(c.bytes, 160));
+    }
+    // Data cut short after the first rows still gives the whole picture.
+    const QByteArray smooth = jpegOf(testpictures::gradient(256, 192));
+    const auto cut = imaging::DecodeJpegScaled(smooth.left(smooth.size() * 2 / 3), 0);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->height(), 192);
+}
+
+TEST(ScaledJpeg, ReadsOnlyRegularFilesThatStartAsJpegs)
+{
+    testsupport::TempDir dir;
+    const QByteArray jpeg = jpegOf(quadrants(64, 48));
+    const QString file = dir.write(QStringLiteral("named.png"), jpeg);
+    EXPECT_EQ(imaging::ReadJpegFile(file, 1 << 20), jpeg) << "content, not the name, decides";
+    EXPECT_FALSE(imaging::ReadJpegFile(file, jpeg.size() - 1)) << "over the limit";
+    EXPECT_FALSE(imaging::ReadJpegFile(
+        dir.write(QStringLiteral("p.jpg"), testpictures::encoded(quadrants(8, 8), "PNG")),
+        1 << 20));
+    EXPECT_FALSE(imaging::ReadJpegFile(dir.path(), 1 << 20));
+    EXPECT_FALSE(imaging::ReadJpegFile(dir.file(QStringLiteral("gone.jpg")), 1 << 20));
+}
