@@ -260,7 +260,6 @@ void TFormMain::buildControls()
     TimerLoadLastList.setInterval(500);
     connect(&TimerLoadLastList, &QTimer::timeout, this,
             guarded(&TFormMain::TimerLoadLastListTimer));
-    TimerAnimGIF.setInterval(10);
     connect(&TimerSlideShow, &QTimer::timeout, this, guarded(&TFormMain::TimerSlideShowTimer));
 }
 
@@ -723,7 +722,6 @@ void TFormMain::FormDestroy()
         IntegratedBrowser->Close();
     qApp->removeEventFilter(&ApplicationEvents1);
     TimerLoadLastList.stop();
-    TimerAnimGIF.stop();
     TimerSlideShow.stop();
     StopThumbnailWorkers();
     // The views may still ask for pictures while the window's children go;

@@ -217,7 +217,6 @@ public:
     about::TFormAbout* FormAbout1 = nullptr;
     QTimer TimerSplash;
     void TimerSplashTimer();
-    QTimer TimerAnimGIF;
 
 Q_SIGNALS:
     // The play button was pressed (or the start-up switch acted as it).

@@ -88,7 +88,6 @@ bool TFormMain::thumbnailViewActive() const
 
 void TFormMain::ToolButtonListClearClick()
 {
-    TimerAnimGIF.stop();
     DropPendingThumbnailRequests();
     ListerModel->clear();
     ++FCurrentListingID;

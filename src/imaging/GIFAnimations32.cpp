@@ -2,12 +2,14 @@
 
 #include "GR32_Resampler.h"
 #include "GR32_Shadow.h"
+#include "platform/bitmap32/ImageFileLoader.h"
 #include "platform/gif/GifComposer.h"
 
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -253,6 +255,8 @@ const Bitmap32& TGIFFramesList::frame(int index)
 {
     if (m_stream)
         return m_stream->picture(index);
+    if (isPacked())
+        return unpackedFrame(index);
     static const Bitmap32 none;
     if (index < 0 || index >= int(GIFFrames32.size()))
         return none;
@@ -263,9 +267,69 @@ std::int64_t TGIFFramesList::pictureBytes() const
 {
     if (m_stream)
         return m_stream->workingBytes();
+    if (isPacked())
+        return packedBytes();
     std::int64_t bytes = 0;
     for (const Bitmap32& b : GIFFrames32)
         bytes += std::int64_t(b.width()) * b.height() * 4;
+    return bytes;
+}
+
+void TGIFFramesList::PackForThumbnail(int maxFrames)
+{
+    const int count = frameCount();
+    const int kept = std::min(count, std::max(2, maxFrames));
+    std::vector<platform::PackedImage> packed;
+    TGIFFrameDelays delays;
+    packed.reserve(std::size_t(kept));
+    delays.reserve(std::size_t(kept));
+    // Kept picture j stands for frames [j * count / kept, (j + 1) * count / kept).
+    for (int j = 0; j < kept; ++j) {
+        const int first = int(std::int64_t(j) * count / kept);
+        const int end = int(std::int64_t(j + 1) * count / kept);
+        platform::PackedImage picture = isPacked()
+                                            ? m_packed[std::size_t(first)]
+                                            : platform::PackedImage::pack(frame(first).toQImage());
+        if (picture.isNull())
+            throw std::runtime_error("a picture of the animation could not be made");
+        packed.push_back(std::move(picture));
+        std::int64_t delay = 0;
+        for (int i = first; i < end; ++i)
+            delay += GIFFrameDelays[std::size_t(i)];
+        delays.push_back(int(std::min<std::int64_t>(delay, INT_MAX)));
+    }
+    m_stream.reset();
+    while (!GIFFrames32.empty())
+        GIFFrames32.pop_back();
+    m_packed = std::move(packed);
+    if (count > 0)
+        CurrentFrameIndex =
+            int(std::int64_t(std::clamp(CurrentFrameIndex, 0, count - 1)) * kept / count);
+    GIFFrameDelays = std::move(delays);
+    m_unpacked = Bitmap32();
+    m_unpackedIndex = -1;
+}
+
+platform::PackedImage TGIFFramesList::packedFrame(int index) const
+{
+    if (index < 0 || index >= int(m_packed.size()))
+        return {};
+    return m_packed[std::size_t(index)];
+}
+
+const Bitmap32& TGIFFramesList::unpackedFrame(int index)
+{
+    if (index >= 0 && index < int(m_packed.size()) && index != m_unpackedIndex &&
+        platform::copyQImageToBitmap32(m_packed[std::size_t(index)].unpack(), m_unpacked))
+        m_unpackedIndex = index;
+    return m_unpacked;
+}
+
+std::int64_t TGIFFramesList::packedBytes() const
+{
+    std::int64_t bytes = 0;
+    for (const platform::PackedImage& p : m_packed)
+        bytes += std::int64_t(p.byteSize());
     return bytes;
 }
 

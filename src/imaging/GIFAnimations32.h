@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bitmap32/Bitmap32.h"
+#include "platform/widgets/PackedImage.h"
 
 #include <QString>
 #include <cstdint>
@@ -22,7 +23,8 @@ using TGIFFrameDelays = std::vector<int>;
 // would pass platform::kMaxBitmapBytes together is streamed instead: it
 // keeps the file open and decodes, composes and fits each picture when
 // frame() asks for it, so its memory stays at a few pictures whatever the
-// number of frames. Both kinds give the same pictures.
+// number of frames. Both kinds give the same pictures. A list packed for a
+// thumbnail (PackForThumbnail) holds its pictures packed instead.
 class TGIFFramesList
 {
 public:
@@ -49,12 +51,28 @@ public:
     // The memory the held pictures take, or a streamed list's working set.
     std::int64_t pictureBytes() const;
 
+    // Makes the list hold at most maxFrames pictures (at least 2), each
+    // packed (platform::PackedImage), and nothing else: a list that stays
+    // small beside thousands of thumbnails. A longer animation keeps evenly
+    // spaced frames, each shown for the frames it stands for, so it runs as
+    // long as before. Any thread; raises when memory runs out.
+    void PackForThumbnail(int maxFrames);
+    bool isPacked() const { return !m_packed.empty(); }
+    // The packed picture of frame `index` of a packed list; null otherwise.
+    platform::PackedImage packedFrame(int index) const;
+
 private:
     friend std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString&, int, int, bool, bool,
                                                              std::int64_t);
 
+    const platform::Bitmap32& unpackedFrame(int index);
+    std::int64_t packedBytes() const;
+
     std::vector<platform::Bitmap32> GIFFrames32;
     std::unique_ptr<GIFFrameStream> m_stream;
+    std::vector<platform::PackedImage> m_packed;
+    platform::Bitmap32 m_unpacked; // frame() of a packed list
+    int m_unpackedIndex = -1;
 };
 
 // The number of frames of a GIF file that decode completely, counted from

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GIFAnimations32.h"
 #include "platform/bitmap32/Bitmap32.h"
 
 #include <QEvent>
@@ -23,14 +24,18 @@ struct TThumbFileInfoData
     int ThumbnailsHeight = 0;
 };
 
-// The result of one request. The packet owns its thumbnail.
+// The result of one request. The packet owns its thumbnail and, until the
+// receiver takes it, its frame list.
 struct TThumbPacket
 {
     QString FileName;
     int ThumbnailIndex = -1;
-    // ThumbnailsWidth x ThumbnailsHeight, straight alpha.
+    // ThumbnailsWidth x ThumbnailsHeight, straight alpha; left empty for an
+    // animated GIF, whose frames stand in for it.
     platform::Bitmap32 Thumbnail;
     std::uint32_t ListingID = 0;
+    // The frames of an animated GIF (see LoadThumbnailGIFFrames), or null.
+    std::unique_ptr<TGIFFramesList> GIFFramesList;
 };
 
 // Event type of a finished thumbnail.

@@ -1,5 +1,6 @@
 #include "ThumbnailerThread.h"
 
+#include "ThumbnailGIFFrames.h"
 #include "ThumbnailsProcessing.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,23 @@ namespace {
 // request wakes it.
 constexpr std::chrono::milliseconds kIdleWait{15};
 
+// The frames of an animated GIF's thumbnail; null for any other file. A GIF
+// whose frames fail to load after it counted several gets a still thumbnail
+// from the ordinary renderer instead of none.
+std::unique_ptr<TGIFFramesList> AnimatedGIFThumbnail(const TThumbFileInfoData& request)
+{
+    if (!IsGIFFileName(request.FileName))
+        return nullptr;
+    try {
+        return LoadThumbnailGIFFrames(request.FileName, request.ThumbnailsWidth,
+                                      request.ThumbnailsHeight);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& request,
@@ -22,8 +40,10 @@ std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& re
     packet->FileName = request.FileName;
     packet->ThumbnailIndex = request.ThumbnailIndex;
     packet->ListingID = request.ListingID;
-    MakeThumbnail(request.FileName, packet->Thumbnail, request.ThumbnailsWidth,
-                  request.ThumbnailsHeight, unreadable);
+    packet->GIFFramesList = AnimatedGIFThumbnail(request);
+    if (!packet->GIFFramesList)
+        MakeThumbnail(request.FileName, packet->Thumbnail, request.ThumbnailsWidth,
+                      request.ThumbnailsHeight, unreadable);
     return packet;
 }
 

@@ -12,8 +12,10 @@ namespace imaging {
 using TThumbnailQueue = TThreadMessageQueue<TThumbFileInfoData>;
 
 // The work of one request: a packet with the request's file name, slot and
-// listing generation and the rendered thumbnail (see MakeThumbnail).
-// `unreadable` is the prepared "?" placeholder, or null. Raises on errors.
+// listing generation and the rendered thumbnail (see MakeThumbnail), or,
+// for a GIF of two frames or more, its frame list (LoadThumbnailGIFFrames)
+// and no thumbnail. `unreadable` is the prepared "?" placeholder, or null.
+// Raises on errors.
 std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& request,
                                                     const platform::Bitmap32* unreadable);
 

@@ -4,12 +4,16 @@
 #include "imaging/LogicalProcessorInformation.h"
 #include "imaging/ThumbnailsProcessing.h"
 
+#include <algorithm>
+
 namespace app {
 
 ListThumbnails::ListThumbnails(imagelist::ImageListModel* model, ListingId listingId,
                                ViewActive thumbnailView, QObject* parent)
     : QObject(parent), FModel(model), FListingId(std::move(listingId)),
-      FThumbnailView(std::move(thumbnailView)), FWorkerCount(imaging::ProcessorCoreCount())
+      FThumbnailView(std::move(thumbnailView)),
+      FAnimations(model, ImageListThumbnails, FThumbnailView, this),
+      FWorkerCount(imaging::ProcessorCoreCount())
 {
 }
 
@@ -64,15 +68,30 @@ void ListThumbnails::AssignThumbnail(std::unique_ptr<imaging::TThumbPacket> pack
         Q_EMIT thumbnailArrived(slot, false);
         return;
     }
-    ImageListThumbnails.replace(slot, packet->Thumbnail.toQImage());
-    if (FThumbnailView())
-        FModel->imageChanged(slot);
+    if (packet->GIFFramesList) {
+        // Each entry owns its slot, so the same GIF added twice animates in
+        // both; the frames are matched by slot, not by file name.
+        const auto& entries = FModel->entries();
+        const auto owner = std::find_if(entries.begin(), entries.end(), [slot](const auto& e) {
+            return e.data->ThumbnailIndex == slot;
+        });
+        if (owner == entries.end()) {
+            Q_EMIT thumbnailArrived(slot, false);
+            return;
+        }
+        FAnimations.Assign(owner->data, std::move(packet->GIFFramesList));
+    } else {
+        ImageListThumbnails.replace(slot, packet->Thumbnail.toQImage());
+        if (FThumbnailView())
+            FModel->imageChanged(slot);
+    }
     Q_EMIT thumbnailArrived(slot, true);
 }
 
 void ListThumbnails::Clear()
 {
     FThreadMessageQueue.Clear();
+    FAnimations.Clear();
     ImageListThumbnails.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnimatedThumbnails.h"
 #include "imaging/ThumbnailerThread.h"
 #include "platform/widgets/CompressedImageStore.h"
 
@@ -48,11 +49,17 @@ public:
     // returns the slot. Starts the workers when none run.
     int CreateThumbnail(const QString& fileName);
     // Puts a finished thumbnail into its slot and repaints the entries that
-    // show it; stale packets and packets without a slot are dropped.
+    // show it; stale packets and packets without a slot are dropped. The
+    // frames of an animated GIF go to the entry that owns the slot, which
+    // shows frame 0 and animates; with no such entry (it was deleted) they
+    // are dropped.
     void AssignThumbnail(std::unique_ptr<imaging::TThumbPacket> packet);
 
-    // Drops the queued requests and empties the store (the list is cleared).
+    // Drops the queued requests, stops the animations and empties the store
+    // (the list is cleared).
     void Clear();
+
+    AnimatedThumbnails& animations() { return FAnimations; }
 
     // The number of workers started by the first request; by default one per
     // physical core.
@@ -77,6 +84,7 @@ private:
     ListingId FListingId;
     ViewActive FThumbnailView;
     platform::CompressedImageStore ImageListThumbnails;
+    AnimatedThumbnails FAnimations;
     platform::Bitmap32 ThumbnailGeneratingImage;
     platform::PackedImage FGeneratingPacked;
     std::shared_ptr<const platform::Bitmap32> FUnreadablePlaceholder;
