@@ -1,13 +1,15 @@
 // libFuzzer target for the GIF reader.
 //
 // Each input is read frame by frame from memory, every frame decoded and
-// composed onto the logical screen, then read again through a file as the
+// composed onto the logical screen both from its 32-bit pixels and from its
+// palette indices (which must agree), then read again through a file as the
 // program reads it, counting the frames that decode; both must agree.
 
 #include "platform/gif/GifComposer.h"
 #include "platform/gif/GifReader.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -23,27 +25,46 @@ namespace {
 // header cannot make every run clear half a gigabyte.
 constexpr std::int64_t kMaxComposedPixels = 4 * 1024 * 1024;
 
+bool samePixels(const platform::Bitmap32& a, const platform::Bitmap32& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.bits(), a.bits() + std::size_t(a.width()) * std::size_t(a.height()),
+                      b.bits());
+}
+
 int readFromMemory(const uint8_t* data, size_t size)
 {
     std::unique_ptr<GifReader> reader = GifReader::openMemory(data, size);
     if (!reader)
         return 0;
     const QSize screen = reader->screenSize();
-    std::unique_ptr<GifComposer> composer;
-    if (std::int64_t(screen.width()) * screen.height() <= kMaxComposedPixels)
+    // One composer draws the 32-bit frames, the other the palette indices
+    // they were expanded from: the two must give the same pictures.
+    std::unique_ptr<GifComposer> composer, fromIndices;
+    if (std::int64_t(screen.width()) * screen.height() <= kMaxComposedPixels) {
         composer = std::make_unique<GifComposer>(screen);
+        fromIndices = std::make_unique<GifComposer>(screen);
+    }
+    RawFrame raw;
     Frame frame;
-    while (reader->next(&frame) == GifReader::Result::Frame) {
+    std::vector<std::uint8_t> indices;
+    int frames = 0;
+    while (reader->readRaw(raw) == GifReader::Result::Frame &&
+           GifReader::decodeRaw(raw, &frame, indices)) {
+        ++frames;
         if (!frame.area.isEmpty() && frame.pixels.size() != frame.area.size())
             std::abort();
         if (composer) {
             composer->draw(frame);
+            fromIndices->draw(raw, indices.data());
+            if (!samePixels(composer->canvas(), fromIndices->canvas()))
+                std::abort();
             const platform::Bitmap32 alone = framePicture(screen, frame);
-            if (alone.size() != screen)
+            if (alone.size() != screen || !samePixels(alone, framePicture(raw, indices.data())))
                 std::abort();
         }
     }
-    return reader->framesRead();
+    return frames;
 }
 
 int countThroughFile(const uint8_t* data, size_t size)

@@ -5,6 +5,7 @@
 #include "platform/bitmap32/ImageFileLoader.h"
 #include "platform/gif/GifComposer.h"
 
+#include <QFile>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -34,6 +35,8 @@ constexpr int kLanczos = 8;
 // Frames decompressed together: enough to keep two threads busy, few enough
 // that their pixels stay small beside the pictures.
 constexpr int kBatch = 8;
+// A file up to this size is read into memory before its frames are.
+constexpr qint64 kReadWholeBytes = 64 * 1024 * 1024;
 
 // How every picture of one list is made from the decoded frames.
 struct PictureRecipe
@@ -69,6 +72,31 @@ struct PictureRecipe
         return picture;
     }
 
+    // True when each composed picture is the canvas as it stands, neither
+    // fitted nor shadowed: then the picture before it can serve as canvas.
+    bool picturesAreCanvas() const
+    {
+        return !separate && !strict && !shadow && screen.width() <= width &&
+               screen.height() <= height;
+    }
+
+    // With picturesAreCanvas(): the picture after the frame of `raw` and
+    // `indices` is drawn over `previous` (null for the first frame). A frame
+    // that covers everything is drawn straight onto fresh memory.
+    Bitmap32 composeOn(const Bitmap32* previous, const RawFrame& raw,
+                       const std::uint8_t* indices) const
+    {
+        Bitmap32 picture;
+        if (platform::gif::coversScreen(raw))
+            picture.backend().initializeSurface(screen.width(), screen.height(), false);
+        else if (previous)
+            picture.assign(*previous);
+        else
+            picture.setSize(screen.width(), screen.height());
+        platform::gif::drawFrame(picture, raw, indices);
+        return picture;
+    }
+
     // The size every picture will have.
     QSize pictureSize() const
     {
@@ -90,12 +118,12 @@ int delayOf(const FrameInfo& info)
 // Decompresses `raws` into their palette indices on up to two threads;
 // returns how many frames from the first on decoded. Rethrows a failed
 // allocation.
-int decodeBatch(const std::vector<RawFrame>& raws, std::vector<std::vector<std::uint8_t>>& indices)
+int decodeBatch(const std::vector<RawFrame>& raws, int count,
+                std::vector<std::vector<std::uint8_t>>& indices)
 {
-    const int count = int(raws.size());
-    if (indices.size() < raws.size())
-        indices.resize(raws.size());
-    std::vector<char> ok(raws.size(), 0);
+    if (indices.size() < std::size_t(count))
+        indices.resize(std::size_t(count));
+    std::vector<char> ok(std::size_t(count), 0);
     std::atomic<int> nextIndex{0};
     std::exception_ptr error;
     std::mutex errorLock;
@@ -354,8 +382,22 @@ std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int T
     if (ThumbnailWidth < 1 || ThumbnailHeight < 1)
         throw std::invalid_argument("empty target size");
 
+    // The file is read twice: a file of usual size is read into memory once.
+    QByteArray bytes;
+    {
+        QFile file(FileName);
+        if (file.open(QIODevice::ReadOnly) && file.size() <= kReadWholeBytes)
+            bytes = file.readAll();
+    }
+    const auto open = [&] {
+        return bytes.isEmpty()
+                   ? GifReader::openFile(FileName)
+                   : GifReader::openMemory(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                           std::size_t(bytes.size()));
+    };
+
     // First the frame records alone: their number, delays and disposals.
-    std::unique_ptr<GifReader> reader = GifReader::openFile(FileName);
+    std::unique_ptr<GifReader> reader = open();
     if (!reader)
         throw std::runtime_error("not a readable GIF");
     std::vector<FrameInfo> infos;
@@ -392,7 +434,7 @@ std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int T
 
     const std::int64_t pictureBytes =
         std::int64_t(recipe.pictureSize().width()) * recipe.pictureSize().height() * 4;
-    reader = GifReader::openFile(FileName);
+    reader = open();
     if (!reader)
         throw std::runtime_error("not a readable GIF");
     int decoded = 0;
@@ -406,28 +448,32 @@ std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int T
         // The pictures, in order, decompressed a few frames at a time on
         // two threads. Damaged data ends the animation there.
         std::unique_ptr<GifComposer> composer;
-        if (!recipe.separate)
+        if (!recipe.separate && !recipe.picturesAreCanvas())
             composer = std::make_unique<GifComposer>(recipe.screen);
-        std::vector<RawFrame> raws;
+        std::vector<RawFrame> raws(kBatch); // kept, so that their room is reused
         std::vector<std::vector<std::uint8_t>> indices;
         bool damaged = false;
         while (!damaged && decoded < int(infos.size())) {
-            raws.clear();
-            while (int(raws.size()) < kBatch && decoded + int(raws.size()) < int(infos.size())) {
-                raws.emplace_back();
-                if (reader->readRaw(raws.back()) != GifReader::Result::Frame) {
-                    raws.pop_back();
+            int count = 0;
+            while (count < kBatch && decoded + count < int(infos.size())) {
+                if (reader->readRaw(raws[std::size_t(count)]) != GifReader::Result::Frame) {
                     damaged = true;
                     break;
                 }
+                ++count;
             }
-            const int good = decodeBatch(raws, indices);
-            damaged = damaged || good < int(raws.size());
+            const int good = decodeBatch(raws, count, indices);
+            damaged = damaged || good < count;
             for (std::size_t i = 0; i < std::size_t(good); ++i, ++decoded) {
+                std::vector<Bitmap32>& pictures = list->GIFFrames32;
+                if (recipe.picturesAreCanvas()) {
+                    pictures.push_back(recipe.composeOn(
+                        pictures.empty() ? nullptr : &pictures.back(), raws[i], indices[i].data()));
+                    continue;
+                }
                 if (composer)
                     composer->draw(raws[i], indices[i].data());
-                list->GIFFrames32.push_back(
-                    recipe.make(raws[i], indices[i].data(), composer.get()));
+                pictures.push_back(recipe.make(raws[i], indices[i].data(), composer.get()));
             }
         }
     }

@@ -70,11 +70,16 @@ void GifComposer::draw(const Frame& frame)
 
 void GifComposer::draw(const RawFrame& raw, const std::uint8_t* indices)
 {
+    prepare(areaOnScreen(raw), raw.info.disposal);
+    drawFrame(m_canvas, raw, indices);
+}
+
+void drawFrame(Bitmap32& canvas, const RawFrame& raw, const std::uint8_t* indices)
+{
     const QRect area = areaOnScreen(raw);
-    prepare(area, raw.info.disposal);
     const int transparent = raw.info.transparentIndex;
     forEachRowOnScreen(raw, indices, [&](int y, const std::uint8_t* in) {
-        Color32* out = m_canvas.scanLine(y) + area.left();
+        Color32* out = canvas.scanLine(y) + area.left();
         if (transparent < 0 || transparent > 255) {
             for (int x = 0; x < area.width(); ++x)
                 out[x] = raw.palette[in[x]];
@@ -83,6 +88,12 @@ void GifComposer::draw(const RawFrame& raw, const std::uint8_t* indices)
                 out[x] = in[x] == transparent ? out[x] : raw.palette[in[x]];
         }
     });
+}
+
+bool coversScreen(const RawFrame& raw)
+{
+    return areaOnScreen(raw) == QRect(QPoint(0, 0), raw.screen) &&
+           (raw.info.transparentIndex < 0 || raw.info.transparentIndex > 255);
 }
 
 Bitmap32 framePicture(QSize screen, const Frame& frame)

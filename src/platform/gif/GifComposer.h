@@ -34,6 +34,14 @@ private:
     Disposal m_lastDisposal = Disposal::Unspecified;
 };
 
+// Draws the frame of `raw` and `indices` (as decodeRaw() gave them) over
+// `canvas`, a picture of the logical screen, as GifComposer does but
+// disposing of nothing: its transparent pixels leave the canvas as it was.
+void drawFrame(Bitmap32& canvas, const RawFrame& raw, const std::uint8_t* indices);
+// True when the frame of `raw` covers the whole logical screen and has no
+// transparent colour: drawn, it leaves nothing of what was under it.
+bool coversScreen(const RawFrame& raw);
+
 // A frame on its own: a transparent picture of the logical screen with only
 // `frame`'s pixels at their place.
 Bitmap32 framePicture(QSize screen, const Frame& frame);
