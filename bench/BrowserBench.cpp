@@ -1,10 +1,14 @@
 // The integrated browser with a large folder, through the main window as the
 // user drives it: typing the folder into the browser's path field until every
 // file is listed, then "Add all" until every file is on the image list, then
-// "Add all" again with Cancel pressed halfway.
-//   vistrello-bench browser [--count N] [--repeats R]
+// "Add all" again with Cancel pressed halfway. After the listing, a click on
+// the name column's title sorts the list the other way round, and the folder
+// is opened in the folder tree. The event loop is watched all the while (a
+// 5 ms timer) for its longest wait.
+//   vistrello-bench browser [--count N] [--repeats R] [--list-only]
 // prints browser_list_ms_median, browser_addall_ms_median and, as the last
-// line, browser_median (listing plus adding).
+// line, browser_median (listing plus adding). With --list-only nothing is
+// added, and the last line is browser_list_ms_median.
 
 #include "BenchMain.h"
 #include "app/ProgressWindow.h"
@@ -16,7 +20,9 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QFrame>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,7 +33,9 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -35,6 +43,14 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Processor time of the calling thread.
+double threadCpuMs()
+{
+    timespec ts = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
@@ -49,9 +65,9 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-void postClick(QWidget* button)
+void postClick(QWidget* button, std::optional<QPoint> point = std::nullopt)
 {
-    const QPointF at = QRectF(button->rect()).center();
+    const QPointF at = point ? QPointF(*point) : QRectF(button->rect()).center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         QCoreApplication::postEvent(
             button,
@@ -64,6 +80,7 @@ int run(const std::vector<std::string>& args)
 {
     const int count = std::stoi(bench::option(args, "--count", "10000"));
     const int repeats = std::stoi(bench::option(args, "--repeats", "5"));
+    const bool listOnly = std::find(args.begin(), args.end(), "--list-only") != args.end();
     QTemporaryDir home;
     QTemporaryDir pictures;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
@@ -88,7 +105,9 @@ int run(const std::vector<std::string>& args)
         return 1;
     }
 
-    std::vector<double> listMs, addMs, cancelMs, stallMs;
+    std::vector<double> listMs, addMs, cancelMs, stallMs, busyMs, sortMs, sortStallMs, sortBusyMs,
+        treeStallMs, treeBusyMs;
+    const QString folder = pictures.path();
     int progressSteps = 0, afterCancel = -1, keptAtCancel = 0;
     for (int r = 0; r < repeats; ++r) {
         auto main = std::make_unique<app::TFormMain>();
@@ -104,16 +123,26 @@ int run(const std::vector<std::string>& args)
             return 1;
         }
 
-        // The longest time the event loop did not come round while listing.
+        // The longest time the event loop did not come round while listing,
+        // and the most processor time the interface thread spent in one such
+        // wait: on a loaded machine a wait is often the thread waiting for a
+        // processor, not working.
         QElapsedTimer sinceTick;
         qint64 longestStall = 0;
+        double longestBusy = 0;
+        double busyAtTick = threadCpuMs();
         QTimer ticker;
         ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout,
-                         [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, sinceTick.restart());
+            const double now = threadCpuMs();
+            longestBusy = std::max(longestBusy, now - busyAtTick);
+            busyAtTick = now;
+        });
         QElapsedTimer t;
         t.start();
         sinceTick.start();
+        busyAtTick = threadCpuMs();
         ticker.start();
         path->setText(pictures.path());
         QMetaObject::invokeMethod(path, "returnPressed");
@@ -123,8 +152,51 @@ int run(const std::vector<std::string>& args)
             return 1;
         }
         listMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        ticker.stop();
         stallMs.push_back(double(longestStall));
+        busyMs.push_back(longestBusy);
+
+        // A click on the name column's title: the last name comes first.
+        longestStall = 0;
+        longestBusy = 0;
+        QHeaderView* header = files->header();
+        const QString last = files->model()->index(count - 1, 0).data().toString();
+        t.restart();
+        postClick(header->viewport(),
+                  QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        if (!waitUntil([&] { return files->model()->index(0, 0).data().toString() == last; },
+                       60000)) {
+            std::fprintf(stderr, "the list was not sorted again\n");
+            return 1;
+        }
+        sortMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        sortStallMs.push_back(double(longestStall));
+        sortBusyMs.push_back(longestBusy);
+
+        // The folder opened in the folder tree, whose model reads it too;
+        // watched until a second after the tree has it.
+        longestStall = 0;
+        longestBusy = 0;
+        auto* tree = main->PanelBrovex->findChild<QTreeView*>(QStringLiteral("BrovexFolders"));
+        auto* dirs = tree ? qobject_cast<QFileSystemModel*>(tree->model()) : nullptr;
+        if (!dirs) {
+            std::fprintf(stderr, "the browser has no folder tree\n");
+            return 1;
+        }
+        bool inTree = false;
+        const auto loaded = QObject::connect(dirs, &QFileSystemModel::directoryLoaded,
+                                             [&](const QString& p) { inTree |= p == folder; });
+        tree->expand(dirs->index(folder));
+        if (!waitUntil([&] { return inTree; }, 60000)) {
+            std::fprintf(stderr, "the folder tree did not read the folder\n");
+            return 1;
+        }
+        QObject::disconnect(loaded);
+        waitUntil([] { return false; }, 1000);
+        ticker.stop();
+        treeStallMs.push_back(double(longestStall));
+        treeBusyMs.push_back(longestBusy);
+        if (listOnly)
+            continue;
 
         progressSteps = 0;
         const auto stepCounter = QObject::connect(
@@ -156,10 +228,23 @@ int run(const std::vector<std::string>& args)
     }
 
     std::printf("files: %d (loaded machine figures are medians of %d runs)\n", count, repeats);
+    std::printf("longest wait of the event loop while listing: %.0f ms (at most %.1f ms of it "
+                "busy)\n",
+                median(stallMs), median(busyMs));
+    std::printf("sorting again by a click on a column's title: %.1f ms, longest wait %.0f ms "
+                "(at most %.1f ms of it busy)\n",
+                median(sortMs), median(sortStallMs), median(sortBusyMs));
+    std::printf("the folder opened in the folder tree: longest wait %.0f ms (at most %.1f ms of "
+                "it busy)\n",
+                median(treeStallMs), median(treeBusyMs));
+    if (listOnly) {
+        std::printf("browser_list_ms_median: %.1f\n", median(listMs));
+        browser::UnloadBrovexLibrary();
+        return 0;
+    }
     std::printf("progress steps during add all: %d\n", progressSteps);
     std::printf("files added after Cancel was pressed: %d, Cancel answered in %.1f ms\n",
                 afterCancel, median(cancelMs));
-    std::printf("longest wait of the event loop while listing: %.0f ms\n", median(stallMs));
     std::printf("browser_list_ms_median: %.1f\n", median(listMs));
     std::printf("browser_addall_ms_median: %.1f\n", median(addMs));
     std::vector<double> total;
@@ -170,6 +255,6 @@ int run(const std::vector<std::string>& args)
     return 0;
 }
 
-const BenchCommand kBrowser{"browser", "[--count N] [--repeats R]", run};
+const BenchCommand kBrowser{"browser", "[--count N] [--repeats R] [--list-only]", run};
 
 } // namespace

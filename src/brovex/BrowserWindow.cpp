@@ -1,6 +1,7 @@
 #include "BrowserWindow.h"
 
 #include "brovex/Brovex.h"
+#include "brovex/FolderListModel.h"
 #include "brovex/RememberedSettings.h"
 
 #include <QAbstractFileIconProvider>
@@ -31,19 +32,12 @@ namespace brovex {
 
 namespace {
 
-enum FileColumn
-{
-    ColumnName = 0,
-    ColumnSize = 1,
-    ColumnType = 2,
-    ColumnDate = 3
-};
-
 constexpr int kPathRole = Qt::UserRole + 1;
 
 // Folder and file icons from the style, made once on the interface thread.
-// The models ask for icons from their reading thread; plain copies of ready
-// icons are safe there and cost nothing, unlike a type lookup per file.
+// The folder tree's model asks for icons from its reading thread; plain copies
+// of ready icons are safe there and cost nothing, unlike a type lookup per
+// file.
 class StyleIcons : public QAbstractFileIconProvider
 {
 public:
@@ -100,8 +94,7 @@ BrowserWindow::BrowserWindow(const DialogSetup& setup, QWidget* parent)
 
 BrowserWindow::~BrowserWindow()
 {
-    // The models' reading threads use the icon provider: they go first.
-    delete m_files;
+    // The tree model's reading thread uses the icon provider: it goes first.
     delete m_dirs;
 }
 
@@ -233,7 +226,8 @@ void BrowserWindow::buildControls()
     m_list->setDragEnabled(true);
     m_list->setDragDropMode(QAbstractItemView::DragOnly);
     m_list->setStatusTip(QStringLiteral(
-        "Double-click or Enter adds a picture; select several and press the add button."));
+        "Double-click or Enter adds a picture; select several and press the add button; "
+        "click a column's title to sort by it."));
     m_list->installEventFilter(this);
     connect(m_list, &QTreeView::doubleClicked, this, &BrowserWindow::fileActivated);
     m_split->addWidget(left);
@@ -242,6 +236,16 @@ void BrowserWindow::buildControls()
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({m_setup.scaled(230), m_setup.scaled(600)});
     outer->addWidget(m_split, 1);
+
+    // Names the list leaves out, shown only when there are some.
+    m_leftOut = new QLabel(this);
+    m_leftOut->setObjectName(QStringLiteral("BrovexLeftOut"));
+    m_leftOut->setTextFormat(Qt::PlainText);
+    m_leftOut->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_leftOut->setMinimumWidth(1);
+    m_leftOut->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_leftOut->hide();
+    outer->addWidget(m_leftOut);
 
     // Filter, status and the two buttons.
     auto* bottom = new QHBoxLayout;
@@ -290,11 +294,6 @@ void BrowserWindow::buildControls()
     connect(m_add, &QPushButton::clicked, this, &BrowserWindow::chooseSelection);
     connect(m_addAll, &QPushButton::clicked, this, &BrowserWindow::chooseAll);
     outer->addLayout(bottom);
-
-    m_statusTimer = new QTimer(this);
-    m_statusTimer->setSingleShot(true);
-    m_statusTimer->setInterval(100);
-    connect(m_statusTimer, &QTimer::timeout, this, &BrowserWindow::updateStatus);
 }
 
 void BrowserWindow::buildPlaces()
@@ -335,21 +334,14 @@ void BrowserWindow::buildPlaces()
 
 void BrowserWindow::makeFilesModel()
 {
-    QFileSystemModel* old = m_files;
-    m_files = new QFileSystemModel(this);
+    m_files = new FolderListModel(this);
     m_files->setObjectName(QStringLiteral("BrovexFileModel"));
-    QDir::Filters filter = QDir::AllDirs | QDir::NoDotAndDotDot;
-    if (m_setup.type != DialogFolder)
-        filter |= QDir::Files;
-    if (m_setup.has(ofForceShowHidden))
-        filter |= QDir::Hidden;
-    m_files->setFilter(filter);
-    m_files->setReadOnly(true);
-    m_files->setIconProvider(m_icons.get());
-    m_files->setNameFilterDisables(false);
+    m_files->setListsFiles(m_setup.type != DialogFolder);
+    m_files->setListsHidden(m_setup.has(ofForceShowHidden));
+    m_files->setIcons(m_icons->icon(QAbstractFileIconProvider::Folder),
+                      m_icons->icon(QAbstractFileIconProvider::File));
     applyNameFilters();
     m_list->setModel(m_files);
-    m_list->hideColumn(ColumnType);
     QHeaderView* header = m_list->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
@@ -357,21 +349,22 @@ void BrowserWindow::makeFilesModel()
     header->setSectionResizeMode(ColumnDate, QHeaderView::Interactive);
     m_list->setColumnWidth(ColumnSize, m_setup.scaled(90));
     m_list->setColumnWidth(ColumnDate, m_setup.scaled(150));
-    m_list->sortByColumn(header->sortIndicatorSection() >= 0 ? header->sortIndicatorSection() : 0,
-                         header->sortIndicatorOrder());
-    // The buttons follow the list at once; the counts a moment later, so that
-    // a folder arriving in many batches is counted once.
-    const auto later = [this] {
+    connect(m_files, &FolderListModel::listingStarted, this, [this] {
+        updateStatus();
         updateButtons();
-        m_statusTimer->start();
-    };
-    connect(m_files, &QAbstractItemModel::rowsInserted, this, later);
-    connect(m_files, &QAbstractItemModel::rowsRemoved, this, later);
-    connect(m_files, &QAbstractItemModel::modelReset, this, later);
-    connect(m_files, &QFileSystemModel::directoryLoaded, this, later);
-    connect(m_files, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (withoutTrailingSlash(loaded) == m_folder)
-            sortList();
+    });
+    connect(m_files, &FolderListModel::listingFinished, this, [this] {
+        updateStatus();
+        updateButtons();
+        const QStringList leftOut = m_files->undecodableNames();
+        m_leftOut->setText(undecodableNotice(leftOut, 5));
+        // Every name on a line of its own, up to a screenful.
+        constexpr int kTipNames = 40;
+        QString tip = leftOut.mid(0, kTipNames).join(u'\n');
+        if (leftOut.size() > kTipNames)
+            tip += QStringLiteral("\n(and %1 more)").arg(leftOut.size() - kTipNames);
+        m_leftOut->setToolTip(tip);
+        m_leftOut->setVisible(!leftOut.isEmpty());
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BrowserWindow::updateButtons);
@@ -380,21 +373,7 @@ void BrowserWindow::makeFilesModel()
                 Q_EMIT currentFileChanged(current.isValid() && !isFolder(current) ? pathOf(current)
                                                                                   : QString());
             });
-    if (!m_folder.isEmpty())
-        m_list->setRootIndex(m_files->setRootPath(m_folder));
-    delete old;
     updateButtons();
-}
-
-void BrowserWindow::sortList()
-{
-    const QHeaderView* header = m_list->header();
-    const int column = header->sortIndicatorSection();
-    const Qt::SortOrder order = header->sortIndicatorOrder();
-    if (!m_list->isSortingEnabled())
-        m_list->setSortingEnabled(true); // sorts by the indicator
-    else
-        m_files->sort(column, order);
 }
 
 void BrowserWindow::applyNameFilters()
@@ -413,7 +392,6 @@ void BrowserWindow::setFilterIndex(int index)
     m_filter->setCurrentIndex(index);
     applyNameFilters();
     rememberFilterIndex(m_setup.settingsKey, index);
-    m_statusTimer->start();
 }
 
 bool BrowserWindow::setFolder(const QString& path)
@@ -427,16 +405,13 @@ bool BrowserWindow::openFolder(const QString& path, bool remember)
         return false;
     const QString clean = withoutTrailingSlash(QDir(path).absolutePath());
     const QFileInfo info(clean);
-    if (!info.exists()) {
-        showProblem(QStringLiteral("The folder \"%1\" does not exist.").arg(clean));
-        return false;
-    }
-    if (!info.isDir()) {
-        showProblem(QStringLiteral("\"%1\" is not a folder.").arg(clean));
-        return false;
-    }
-    if (!info.isReadable() || !info.isExecutable()) {
-        showProblem(QStringLiteral("The folder \"%1\" cannot be read.").arg(clean));
+    const ListingError error = !info.exists()  ? ListingError::Missing
+                               : !info.isDir() ? ListingError::NotFolder
+                               : !info.isReadable() || !info.isExecutable()
+                                   ? ListingError::Unreadable
+                                   : ListingError::None;
+    if (error != ListingError::None) {
+        showProblem(listingErrorText(error, clean));
         return false;
     }
     m_problem.clear();
@@ -444,12 +419,7 @@ bool BrowserWindow::openFolder(const QString& path, bool remember)
         if (remember && !m_folder.isEmpty())
             m_history.append(m_folder);
         m_folder = clean;
-        // The model sorts the whole folder again whenever rows arrive; in a
-        // folder of 100,000 files that would stall the window for seconds.
-        // The list is sorted once, when the folder has been read.
-        m_list->setSortingEnabled(false);
-        m_list->setRootIndex(m_files->setRootPath(clean));
-        m_list->selectionModel()->clear();
+        m_files->setFolder(clean);
         m_list->scrollToTop();
         rememberFolder(m_setup.settingsKey, clean);
     }
@@ -459,7 +429,6 @@ bool BrowserWindow::openFolder(const QString& path, bool remember)
     m_up->setEnabled(clean != QLatin1String("/"));
     updateStatus();
     updateButtons();
-    m_statusTimer->start();
     return true;
 }
 
@@ -498,7 +467,7 @@ void BrowserWindow::up()
 
 void BrowserWindow::refresh()
 {
-    makeFilesModel();
+    m_files->relist();
     if (!m_folder.isEmpty() && !QFileInfo(m_folder).isDir())
         up();
 }
@@ -516,13 +485,10 @@ bool BrowserWindow::isFolder(const QModelIndex& index) const
 QStringList BrowserWindow::listedFiles() const
 {
     QStringList names;
-    const QModelIndex root = m_list->rootIndex();
-    if (!root.isValid())
-        return names;
-    const int rows = m_files->rowCount(root);
-    names.reserve(rows);
+    const int rows = m_files->rowCount();
+    names.reserve(m_files->fileCount());
     for (int r = 0; r < rows; ++r) {
-        const QModelIndex i = m_files->index(r, 0, root);
+        const QModelIndex i = m_files->index(r, 0);
         if (!m_files->isDir(i))
             names.append(m_files->filePath(i));
     }
@@ -600,9 +566,6 @@ QString BrowserWindow::savePath()
 
 void BrowserWindow::chooseAll()
 {
-    // The model sorts new rows a moment after they arrive; the files go in
-    // the order the header shows.
-    sortList();
     const QStringList names = listedFiles();
     if (m_choosingEnabled && !names.isEmpty() && m_setup.has(ofAllowMultiSelect))
         Q_EMIT chosen(names);
@@ -636,8 +599,7 @@ void BrowserWindow::updateButtons()
     else if (m_setup.type == DialogSave)
         anyFile = m_name && !m_name->text().trimmed().isEmpty();
     m_add->setEnabled(m_choosingEnabled && anyFile);
-    m_addAll->setEnabled(m_choosingEnabled && m_list->rootIndex().isValid() &&
-                         m_files->rowCount(m_list->rootIndex()) > 0);
+    m_addAll->setEnabled(m_choosingEnabled && m_files->fileCount() > 0);
 }
 
 void BrowserWindow::updateStatus()
@@ -646,15 +608,20 @@ void BrowserWindow::updateStatus()
         m_status->setText(m_problem);
         return;
     }
-    const QModelIndex root = m_list->rootIndex();
-    int files = 0;
-    int folders = 0;
-    if (root.isValid()) {
-        const int rows = m_files->rowCount(root);
-        for (int r = 0; r < rows; ++r)
-            (m_files->isDir(m_files->index(r, 0, root)) ? folders : files)++;
+    const QString error = m_files->errorText();
+    m_status->setStyleSheet(
+        error.isEmpty() || m_files->isListing() ? QString() : QStringLiteral("color: #b00000;"));
+    m_status->setToolTip(error);
+    if (m_files->isListing()) {
+        m_status->setText(QStringLiteral("Listing..."));
+        return;
     }
-    m_status->setStyleSheet(QString());
+    if (!error.isEmpty()) {
+        m_status->setText(error);
+        return;
+    }
+    const int files = m_files->fileCount();
+    const int folders = m_files->folderCount();
     m_status->setText(
         QStringLiteral("%1 %2, %3 %4")
             .arg(files)

@@ -23,12 +23,14 @@ class QTreeView;
 
 namespace brovex {
 
+class FolderListModel;
+
 // The browser: places and a folder tree on the left, the path field with back,
 // up and refresh above, the current folder's files (name, size, date; sorted;
 // filtered by the filter list) on the right, and the two buttons that hand the
 // chosen files over. The listing and the tree follow the disk on their own
-// (the file-system models watch the folders they show) and are read in a
-// background thread, so a huge folder never blocks the window.
+// (their models watch the folders they show) and are read and sorted in
+// background threads, so a huge folder never blocks the window.
 class BrowserWindow : public QWidget
 {
     Q_OBJECT
@@ -48,7 +50,8 @@ public:
     QStringList listedFiles() const;
     // Selected files in the list's order.
     QStringList selectedFiles() const;
-    // The message line below the list (counts, or why a folder was not opened).
+    // The message line below the list (counts, "Listing...", or why a folder
+    // was not opened or read).
     QString statusText() const;
     int filterIndex() const { return m_filterIndex; }
     void setFilterIndex(int index);
@@ -80,8 +83,6 @@ private:
     void buildPlaces();
     void makeFilesModel();
     void applyNameFilters();
-    // Sorts the list by the header's indicator and keeps it sorted.
-    void sortList();
     void showFolderInTree();
     void fileActivated(const QModelIndex& index);
     void updateButtons();
@@ -105,7 +106,7 @@ private:
     // Outlives the models that use it (declared before them, deleted after).
     std::unique_ptr<QAbstractFileIconProvider> m_icons;
     QFileSystemModel* m_dirs = nullptr;
-    QFileSystemModel* m_files = nullptr;
+    FolderListModel* m_files = nullptr;
     QToolButton* m_back = nullptr;
     QToolButton* m_up = nullptr;
     QToolButton* m_refresh = nullptr;
@@ -116,10 +117,10 @@ private:
     QTreeView* m_list = nullptr;
     QComboBox* m_filter = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_leftOut = nullptr; // names not listed, and why
     QLineEdit* m_name = nullptr; // save dialogs only
     QPushButton* m_add = nullptr;
     QPushButton* m_addAll = nullptr;
-    QTimer* m_statusTimer = nullptr;
     QTimer* m_treeScroll = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -146,6 +147,8 @@ TEST_F(BrovexLibrary, ListsThePicturesUnderTheFilterAndAddAllHandsThemOverInOrde
     ASSERT_TRUE(open(dir.path()));
     EXPECT_EQ(recorder.window->parentWidget(), &parent);
     EXPECT_EQ(recorder.window->geometry(), parent.contentsRect());
+    // The folder is read on a worker.
+    EXPECT_EQ(status(), QStringLiteral("Listing..."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 4; })); // sub, A.PNG, b.jpg, d.gif
 
     QTest::mouseClick(control<QPushButton>("BrovexAddAll"), Qt::LeftButton);
@@ -159,6 +162,18 @@ TEST_F(BrovexLibrary, ListsThePicturesUnderTheFilterAndAddAllHandsThemOverInOrde
     // The same record comes back to be released.
     EXPECT_EQ(recorder.messages[2],
               std::make_pair(std::uint32_t(brovex::MsgFreeResults), recorder.messages[1].second));
+
+    // A click on the name column's title turns the order round; "Add all"
+    // follows the list.
+    QHeaderView* header = files()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return files()->model()->index(1, 0).data().toString() == QStringLiteral("d.gif");
+    }));
+    QTest::mouseClick(control<QPushButton>("BrovexAddAll"), Qt::LeftButton);
+    ASSERT_EQ(recorder.results.size(), 2u);
+    EXPECT_EQ(recorder.results[1], QStringList({expected[2], expected[1], expected[0]}));
 
     // The second filter lists the text file alone; the re-layout request
     // fits the window to its parent again.
@@ -231,7 +246,7 @@ TEST_F(BrovexLibrary, FoldersThatCannotBeOpenedKeepTheListAndSayWhy)
 {
     const QString file = dir.write(QStringLiteral("a.jpg"), "x");
     // A name that is not valid UTF-8 cannot be handed over as text: it is
-    // left out, and the rest is listed.
+    // left out, the rest is listed, and a line below the list tells it.
     const QByteArray raw = QFile::encodeName(dir.path()) + "/\xff\xfe-bad.jpg";
     const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
@@ -241,6 +256,11 @@ TEST_F(BrovexLibrary, FoldersThatCannotBeOpenedKeepTheListAndSayWhy)
         raw.constData(), [](const char* path) { ::unlink(path); });
     ASSERT_TRUE(open(dir.path()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }));
+    const QLabel* leftOut = control<QLabel>("BrovexLeftOut");
+    EXPECT_TRUE(leftOut->isVisible());
+    EXPECT_EQ(leftOut->text(), QStringLiteral("1 name is not valid UTF-8 and is not listed: "
+                                              "\uFFFD\uFFFD-bad.jpg"));
+    EXPECT_EQ(status(), QStringLiteral("1 file, 0 folders"));
 
     typeFolder(dir.file(QStringLiteral("missing")));
     EXPECT_TRUE(status().contains(QStringLiteral("does not exist"))) << status().toStdString();

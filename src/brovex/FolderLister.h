@@ -1,0 +1,47 @@
+#pragma once
+
+#include "brovex/FolderListing.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace brovex {
+
+// One worker thread that lists folders. Only the newest request counts: a
+// request replaces one still waiting, and the one in hand is given up as soon
+// as a newer one arrives. Each finished listing is handed to `deliver` on the
+// worker thread; the receiver still checks its generation, because a newer
+// request may come while the answer is on its way.
+class FolderLister
+{
+public:
+    using Lister =
+        std::function<FolderListing(const ListingRequest&, const std::function<bool()>& stale)>;
+    using Deliver = std::function<void(FolderListing&&)>;
+
+    explicit FolderLister(Deliver deliver, Lister lister = listFolder);
+    // Gives up the work in hand and waits for the thread.
+    ~FolderLister();
+    FolderLister(const FolderLister&) = delete;
+    FolderLister& operator=(const FolderLister&) = delete;
+
+    void request(ListingRequest request);
+
+private:
+    void run();
+
+    const Deliver m_deliver;
+    const Lister m_lister;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<ListingRequest> m_pending;
+    std::atomic<quint64> m_newest{0};
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+} // namespace brovex
