@@ -146,7 +146,6 @@ void TFormMain::viewerClosed(TFormViewer* viewer)
 
 void TFormMain::ShowSlideShowWindow()
 {
-    const QList<QRect> displays = displayBounds();
     const int display = chosenViewerDisplay();
     if (!FormViewer) {
         FormViewer = new TFormViewer(false, this);
@@ -165,7 +164,7 @@ void TFormMain::ShowSlideShowWindow()
     BusyCursor busy;
     ToolButtonBlankClick();
     if (display >= 0)
-        FormViewer->showOnDisplay(displays[display]);
+        FormViewer->showOnDisplay(QGuiApplication::screens()[display]);
     else
         FormViewer->show();
     SetToolBarButtonsHints(false);
@@ -185,10 +184,9 @@ void TFormMain::ListerDblClick()
     connectViewer(preview);
     // A new window lands on the display the window system chooses for it;
     // take that display's whole area.
-    const QList<QRect> displays = displayBounds();
-    const int display = viewer::nearestDisplay(displays, QCursor::pos());
+    const int display = viewer::nearestDisplay(displayBounds(), QCursor::pos());
     if (display >= 0)
-        preview->showOnDisplay(displays[display]);
+        preview->showOnDisplay(QGuiApplication::screens()[display]);
     else
         preview->show();
     SlideshowShowImage(rows.front(), false, preview);

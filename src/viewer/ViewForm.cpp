@@ -57,15 +57,26 @@ void TFormViewer::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-void TFormViewer::showOnDisplay(const QRect& bounds)
+void TFormViewer::showOnDisplay(QScreen* display)
 {
-    if (QScreen* screen = QGuiApplication::screenAt(bounds.center())) {
-        if (!windowHandle())
-            create();
-        windowHandle()->setScreen(screen);
-    }
-    setGeometry(bounds);
-    show();
+    if (!windowHandle())
+        create();
+    QWindow* window = windowHandle();
+    // A Wayland client cannot place its windows: the compositor puts a
+    // full-screen window on the output named when the window maps, and sizes
+    // it to that output. A mapped window is unmapped to change outputs; a size
+    // asked for while it is full-screen would break the connection.
+    const bool placedByCompositor =
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (placedByCompositor && isVisible() && window->screen() != display)
+        hide();
+    window->setScreen(display);
+    if (!placedByCompositor || !isVisible())
+        setGeometry(display->geometry());
+    if (placedByCompositor)
+        showFullScreen();
+    else
+        show();
     raise();
 }
 

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <memory>
 
+class QScreen;
+
 namespace platform {
 class ImgView32;
 }
@@ -55,8 +57,12 @@ public:
     void BlankOn();
     void BlankOff();
 
-    // Places the window on the full bounds of a display and shows it there.
-    void showOnDisplay(const QRect& bounds);
+    // Shows the window over the whole of `display`. The window is tied to
+    // that display object before it shows, never to a point on it, so that
+    // displays whose areas overlap or coincide are told apart. Where the
+    // compositor places windows (Wayland), the window asks to be full-screen
+    // on its display; elsewhere it takes the display's bounds.
+    void showOnDisplay(QScreen* display);
 
     void Timer1Timer();
     void TimerGIFTimer();

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <qpa/qplatformnativeinterface.h>
 
@@ -149,4 +150,30 @@ TEST_F(ViewerScreens, AFixedChoiceFollowsItsDisplayByNameWhenTheOrderChanges)
     EXPECT_EQ(viewer->geometry(), kC);
     program.settings->ButtonCancelClick(); // read back from the file
     EXPECT_EQ(program.settings->ComboBoxDisplay->currentIndex(), 2) << "C where it now stands";
+}
+
+TEST_F(ViewerScreens, TheViewerIsOnTheChosenDisplayItselfWhenDisplaysOverlapOrCoincide)
+{
+    program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
+    const struct
+    {
+        const char* second;
+        QRect bounds;
+    } cases[] = {
+        {"Mirror", kA},
+        // Its centre on the first display.
+        {"Overlap", QRect(100, 100, 1280, 1024)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        setDisplays({screen("A", kA), screen(c.second, c.bounds)});
+        program.settings->ComboBoxDisplay->setCurrentIndex(2); // the second display
+        main.ToolButtonPlaySlideshow->click();
+        viewer::TFormViewer* viewer = main.slideshowViewer();
+        ASSERT_TRUE(viewer->isVisible());
+        EXPECT_EQ(viewer->windowHandle()->screen()->name(), QLatin1String(c.second));
+        EXPECT_EQ(viewer->geometry(), c.bounds);
+
+        main.ToolButtonCloseViewer->click();
+    }
 }
