@@ -20,7 +20,6 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QFrame>
 #include <QHeaderView>
 #include <QImage>
@@ -172,25 +171,22 @@ int run(const std::vector<std::string>& args)
         sortStallMs.push_back(double(longestStall));
         sortBusyMs.push_back(longestBusy);
 
-        // The folder opened in the folder tree, whose model reads it too;
-        // watched until a second after the tree has it.
+        // The folder opened in the folder tree, whose model reads it too
+        // (for its subfolders); watched until a second after the tree has
+        // read it. The tree's current row is the shown folder.
         longestStall = 0;
         longestBusy = 0;
         auto* tree = main->PanelBrovex->findChild<QTreeView*>(QStringLiteral("BrovexFolders"));
-        auto* dirs = tree ? qobject_cast<QFileSystemModel*>(tree->model()) : nullptr;
-        if (!dirs) {
-            std::fprintf(stderr, "the browser has no folder tree\n");
+        const QPersistentModelIndex inTree(tree ? tree->currentIndex() : QModelIndex());
+        if (inTree.data(Qt::UserRole + 1).toString() != folder) {
+            std::fprintf(stderr, "the folder tree does not show the folder\n");
             return 1;
         }
-        bool inTree = false;
-        const auto loaded = QObject::connect(dirs, &QFileSystemModel::directoryLoaded,
-                                             [&](const QString& p) { inTree |= p == folder; });
-        tree->expand(dirs->index(folder));
-        if (!waitUntil([&] { return inTree; }, 60000)) {
+        tree->expand(inTree);
+        if (!waitUntil([&] { return !tree->model()->hasChildren(inTree); }, 60000)) {
             std::fprintf(stderr, "the folder tree did not read the folder\n");
             return 1;
         }
-        QObject::disconnect(loaded);
         waitUntil([] { return false; }, 1000);
         ticker.stop();
         treeStallMs.push_back(double(longestStall));

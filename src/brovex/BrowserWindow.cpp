@@ -2,6 +2,7 @@
 
 #include "brovex/Brovex.h"
 #include "brovex/FolderListModel.h"
+#include "brovex/FolderTreeModel.h"
 #include "brovex/RememberedSettings.h"
 
 #include <QAbstractFileIconProvider>
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -34,10 +34,7 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
 
-// Folder and file icons from the style, made once on the interface thread.
-// The folder tree's model asks for icons from its reading thread; plain copies
-// of ready icons are safe there and cost nothing, unlike a type lookup per
-// file.
+// Folder, file and drive icons from the style, made once.
 class StyleIcons : public QAbstractFileIconProvider
 {
 public:
@@ -92,11 +89,7 @@ BrowserWindow::BrowserWindow(const DialogSetup& setup, QWidget* parent)
     makeFilesModel();
 }
 
-BrowserWindow::~BrowserWindow()
-{
-    // The tree model's reading thread uses the icon provider: it goes first.
-    delete m_dirs;
-}
+BrowserWindow::~BrowserWindow() = default;
 
 void BrowserWindow::buildControls()
 {
@@ -162,20 +155,20 @@ void BrowserWindow::buildControls()
     connect(m_places, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { setFolder(item->data(kPathRole).toString()); });
 
-    m_dirs = new QFileSystemModel(this);
+    m_dirs = new FolderTreeModel(this);
     m_dirs->setObjectName(QStringLiteral("BrovexFolderModel"));
-    QDir::Filters dirFilter = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives;
-    if (m_setup.has(ofForceShowHidden))
-        dirFilter |= QDir::Hidden;
-    m_dirs->setFilter(dirFilter);
-    m_dirs->setReadOnly(true);
-    m_dirs->setIconProvider(m_icons.get());
-    m_dirs->setRootPath(QStringLiteral("/"));
+    m_dirs->setListsHidden(m_setup.has(ofForceShowHidden));
+    m_dirs->setIcons(m_icons->icon(QAbstractFileIconProvider::Folder),
+                     m_icons->icon(QAbstractFileIconProvider::Drive));
+    // A row that goes moves the tree's current row to a neighbour; that is
+    // no choice of the user's and opens nothing. Connected before the view
+    // is, so that the flag is up when the view moves its current row.
+    connect(m_dirs, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this] { m_syncingTree = true; });
+    connect(m_dirs, &QAbstractItemModel::rowsRemoved, this, [this] { m_syncingTree = false; });
     m_tree = new QTreeView(left);
     m_tree->setObjectName(QStringLiteral("BrovexFolders"));
     m_tree->setModel(m_dirs);
-    for (int c = 1; c < m_dirs->columnCount(); ++c)
-        m_tree->hideColumn(c);
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
     m_tree->setIconSize(QSize(iconSize, iconSize));
@@ -186,19 +179,19 @@ void BrowserWindow::buildControls()
                 if (!m_syncingTree && current.isValid())
                     setFolder(m_dirs->filePath(current));
             });
-    // The rows above the current folder arrive a moment after it is chosen;
-    // once they are in, the folder is shown again.
-    connect(m_dirs, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (!m_folder.isEmpty() && (m_folder == loaded || m_folder.startsWith(loaded + u'/') ||
-                                    loaded == QLatin1String("/")))
+    // The folders above the current one are read a moment after it is
+    // chosen and their rows put in order; once they are in, the current
+    // folder is shown again.
+    connect(m_dirs, &FolderTreeModel::folderRead, this, [this](const QString& read) {
+        if (!m_folder.isEmpty() &&
+            (m_folder == read || m_folder.startsWith(read + u'/') || read == QLatin1String("/")))
             m_treeScroll->start();
     });
-    // After the model has sorted the rows it just read.
     m_treeScroll = new QTimer(this);
     m_treeScroll->setSingleShot(true);
     m_treeScroll->setInterval(50);
     connect(m_treeScroll, &QTimer::timeout, this, [this] {
-        m_tree->scrollTo(m_dirs->index(m_folder), QAbstractItemView::PositionAtCenter);
+        m_tree->scrollTo(m_dirs->indexOf(m_folder), QAbstractItemView::PositionAtCenter);
     });
     left->addWidget(m_places);
     left->addWidget(m_tree);
@@ -434,7 +427,7 @@ bool BrowserWindow::openFolder(const QString& path, bool remember)
 
 void BrowserWindow::showFolderInTree()
 {
-    const QModelIndex index = m_dirs->index(m_folder);
+    const QModelIndex index = m_dirs->indexOf(m_folder);
     if (!index.isValid())
         return;
     m_syncingTree = true;

@@ -8,7 +8,6 @@
 
 class QAbstractFileIconProvider;
 class QComboBox;
-class QFileSystemModel;
 class QItemSelection;
 class QLabel;
 class QLineEdit;
@@ -24,6 +23,7 @@ class QTreeView;
 namespace brovex {
 
 class FolderListModel;
+class FolderTreeModel;
 
 // The browser: places and a folder tree on the left, the path field with back,
 // up and refresh above, the current folder's files (name, size, date; sorted;
@@ -103,9 +103,8 @@ private:
     bool m_choosingEnabled = true;
     bool m_syncingTree = false;
 
-    // Outlives the models that use it (declared before them, deleted after).
     std::unique_ptr<QAbstractFileIconProvider> m_icons;
-    QFileSystemModel* m_dirs = nullptr;
+    FolderTreeModel* m_dirs = nullptr;
     FolderListModel* m_files = nullptr;
     QToolButton* m_back = nullptr;
     QToolButton* m_up = nullptr;

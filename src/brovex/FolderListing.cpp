@@ -151,6 +151,11 @@ FolderListing listFolder(const ListingRequest& request, const std::function<bool
             continue;
         if (raw[0] == '.' && !request.hidden)
             continue;
+        // Folders only: a name the directory itself says is no folder and no
+        // link needs no look at its entry.
+        if (!request.files && entry->d_type != DT_UNKNOWN && entry->d_type != DT_DIR &&
+            entry->d_type != DT_LNK)
+            continue;
         struct stat st = {};
         if (::fstatat(fd, raw, &st, 0) != 0)
             continue; // vanished meanwhile, or a dangling link

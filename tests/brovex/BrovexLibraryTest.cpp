@@ -288,6 +288,24 @@ TEST_F(BrovexLibrary, FilesThatAppearOrVanishOnDiskShowWithoutARefresh)
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 2; }, 10000));
     QFile::remove(first);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 1; }, 10000));
+
+    // The shown folder removed: the list says so, and the browser stays
+    // there rather than open the folder beside it, which the folder tree
+    // makes its current row when the removed one goes.
+    const QString sub = dir.file(QStringLiteral("sub"));
+    QDir(dir.path()).mkdir(QStringLiteral("other"));
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    typeFolder(sub);
+    const QTreeView* tree = control<QTreeView>("BrovexFolders");
+    const QPersistentModelIndex shownInTree = tree->currentIndex();
+    ASSERT_EQ(shownInTree.data(Qt::UserRole + 1).toString(), sub);
+    const auto siblings = [&] { return tree->model()->rowCount(shownInTree.parent()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return siblings() == 2; }, 10000));
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownInTree.isValid(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status().contains(QStringLiteral("does not exist")); },
+                                10000));
+    EXPECT_EQ(folder(), sub);
 }
 
 // Runs `act` on the modal dialog once it is open, from inside its event loop.
