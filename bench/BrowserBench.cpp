@@ -3,7 +3,8 @@
 // file is listed, then "Add all" until every file is on the image list, then
 // "Add all" again with Cancel pressed halfway. After the listing, a click on
 // the name column's title sorts the list the other way round, and the folder
-// is opened in the folder tree. The event loop is watched all the while (a
+// is opened in the folder tree, and a file appears and vanishes again with
+// every row selected. The event loop is watched all the while (a
 // 5 ms timer) for its longest wait.
 //   vistrello-bench browser [--count N] [--repeats R] [--list-only]
 // prints browser_list_ms_median, browser_addall_ms_median and, as the last
@@ -105,7 +106,7 @@ int run(const std::vector<std::string>& args)
     }
 
     std::vector<double> listMs, addMs, cancelMs, stallMs, busyMs, sortMs, sortStallMs, sortBusyMs,
-        treeStallMs, treeBusyMs;
+        treeStallMs, treeBusyMs, watchMs, watchStallMs, watchBusyMs;
     const QString folder = pictures.path();
     int progressSteps = 0, afterCancel = -1, keptAtCancel = 0;
     for (int r = 0; r < repeats; ++r) {
@@ -188,9 +189,38 @@ int run(const std::vector<std::string>& args)
             return 1;
         }
         waitUntil([] { return false; }, 1000);
-        ticker.stop();
         treeStallMs.push_back(double(longestStall));
         treeBusyMs.push_back(longestBusy);
+
+        // A file that appears in the shown folder and vanishes again, with
+        // every row selected: the list and the tree follow the disk.
+        longestStall = 0;
+        longestBusy = 0;
+        files->selectAll();
+        const QString extra = pictures.filePath(QStringLiteral("picture extra.jpg"));
+        t.restart();
+        {
+            QFile f(extra);
+            if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size()) {
+                std::fprintf(stderr, "cannot write a picture\n");
+                return 1;
+            }
+        }
+        if (!waitUntil([&] { return listed() == count + 1; }, 60000)) {
+            std::fprintf(stderr, "the new file did not show\n");
+            return 1;
+        }
+        watchMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        QFile::remove(extra);
+        if (!waitUntil([&] { return listed() == count; }, 60000)) {
+            std::fprintf(stderr, "the removed file did not go\n");
+            return 1;
+        }
+        waitUntil([] { return false; }, 1000);
+        ticker.stop();
+        files->clearSelection();
+        watchStallMs.push_back(double(longestStall));
+        watchBusyMs.push_back(longestBusy);
         if (listOnly)
             continue;
 
@@ -233,6 +263,9 @@ int run(const std::vector<std::string>& args)
     std::printf("the folder opened in the folder tree: longest wait %.0f ms (at most %.1f ms of "
                 "it busy)\n",
                 median(treeStallMs), median(treeBusyMs));
+    std::printf("a file appearing and vanishing, every row selected: shown after %.0f ms, "
+                "longest wait %.0f ms (at most %.1f ms of it busy)\n",
+                median(watchMs), median(watchStallMs), median(watchBusyMs));
     if (listOnly) {
         std::printf("browser_list_ms_median: %.1f\n", median(listMs));
         browser::UnloadBrovexLibrary();

@@ -34,6 +34,10 @@ public:
 constexpr int kRelistDelayMs = 250;
 constexpr int kRelistDelayMaxMs = 5000;
 
+// A folder read again whose changes come in more runs of rows than this is
+// shown anew at once rather than run by run.
+constexpr int kMaxRuns = 64;
+
 } // namespace
 
 FolderListModel::FolderListModel(QObject* parent, FolderLister::Lister lister)
@@ -46,8 +50,8 @@ FolderListModel::FolderListModel(QObject* parent, FolderLister::Lister lister)
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
         if (m_relistTimer->isActive())
             return;
-        const qint64 last = m_listingTime.isValid() ? m_listingTime.elapsed() : 0;
-        m_relistTimer->start(int(std::min<qint64>(kRelistDelayMs + last, kRelistDelayMaxMs)));
+        m_relistTimer->start(
+            int(std::min<qint64>(kRelistDelayMs + m_lastListingMs, kRelistDelayMaxMs)));
     });
     m_lister = std::make_unique<FolderLister>(
         [this](FolderListing&& listing) {
@@ -131,7 +135,7 @@ void FolderListModel::ask(bool resortOnly)
     request.hidden = m_hidden;
     request.sortColumn = m_sortColumn;
     request.order = m_order;
-    request.shown = m_rows;
+    request.shown = m_changingInRuns ? std::make_shared<const FolderEntries>(*m_rows) : m_rows;
     request.resortOnly = resortOnly;
     const bool started = !m_listing;
     m_listing = true;
@@ -155,6 +159,7 @@ void FolderListModel::accept(FolderListing&& listing)
     if (listing.generation != m_generation)
         return; // answers a request that was overtaken
     m_listing = false;
+    m_lastListingMs = m_listingTime.elapsed();
     m_errorText = listingErrorText(listing.error, listing.folder, listing.errorCode);
     m_undecodable = std::move(listing.undecodable);
     auto rows = std::make_shared<FolderEntries>(std::move(listing.entries));
@@ -174,9 +179,12 @@ void FolderListModel::accept(FolderListing&& listing)
             m_fileCount = files;
             endInsertRows();
         }
+    } else if (!listing.resorted && followInRuns(listing, rows)) {
+        m_fileCount = files;
     } else {
-        // The same folder read again or sorted: the views keep their
-        // selection and current row where the worker found them again.
+        // The same folder sorted, or read again with too many changes to
+        // tell one by one: the views keep their selection and current row
+        // where the worker found them again.
         Q_EMIT layoutAboutToBeChanged();
         const QModelIndexList before = persistentIndexList();
         QModelIndexList after;
@@ -192,6 +200,74 @@ void FolderListModel::accept(FolderListing&& listing)
         Q_EMIT layoutChanged();
     }
     Q_EMIT listingFinished();
+}
+
+bool FolderListModel::followInRuns(const FolderListing& listing,
+                                   const std::shared_ptr<const FolderEntries>& rows)
+{
+    // Only when the rows kept are still in the same order.
+    const std::vector<int>& movedTo = listing.movedTo;
+    if (movedTo.size() != m_rows->size())
+        return false;
+    std::vector<bool> kept(rows->size(), false);
+    int last = -1;
+    int runs = 0;
+    bool inRun = false;
+    for (const int to : movedTo) {
+        if (to < 0) {
+            runs += inRun ? 0 : 1;
+            inRun = true;
+            continue;
+        }
+        inRun = false;
+        if (to <= last)
+            return false;
+        last = to;
+        kept[size_t(to)] = true;
+    }
+    inRun = false;
+    for (const bool k : kept) {
+        runs += !k && !inRun ? 1 : 0;
+        inRun = !k;
+    }
+    if (runs > kMaxRuns)
+        return false;
+
+    // The rows change step by step; none of the steps is handed to the
+    // worker, which is given a copy while they go on.
+    auto work = std::make_shared<FolderEntries>(*m_rows);
+    m_rows = work;
+    m_changingInRuns = true;
+    for (int r = int(movedTo.size()) - 1; r >= 0; --r) {
+        if (movedTo[size_t(r)] >= 0)
+            continue;
+        const int end = r;
+        while (r > 0 && movedTo[size_t(r - 1)] < 0)
+            --r;
+        beginRemoveRows(QModelIndex(), r, end);
+        work->erase(work->begin() + r, work->begin() + end + 1);
+        endRemoveRows();
+    }
+    for (size_t i = 0; i < kept.size();) {
+        if (kept[i]) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < kept.size() && !kept[end])
+            ++end;
+        beginInsertRows(QModelIndex(), int(i), int(end) - 1);
+        work->insert(work->begin() + qsizetype(i), rows->begin() + qsizetype(i),
+                     rows->begin() + qsizetype(end));
+        endInsertRows();
+        i = end;
+    }
+    m_changingInRuns = false;
+    // Sizes and times of the files kept may have changed.
+    m_rows = rows;
+    if (!rows->empty())
+        Q_EMIT dataChanged(index(0, 0), index(int(rows->size()) - 1, ColumnCount - 1));
+    return true;
 }
 
 QString FolderListModel::filePath(const QModelIndex& index) const
@@ -242,8 +318,11 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const
             return e.isDir ? m_folderIcon : m_fileIcon;
         break;
     case Qt::TextAlignmentRole:
+        // As a plain number: the type of a flags value is registered by
+        // whoever first wraps one, and this code may be unloaded before the
+        // process ends (the library's own copy of it is).
         if (index.column() == ColumnSize)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
     case FilePathRole:
         return filePath(index);

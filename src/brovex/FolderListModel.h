@@ -75,6 +75,12 @@ private:
     void ask(bool resortOnly);
     void accept(FolderListing&& listing);
     void watch();
+    // Brings the shown rows to `rows`, the same folder read again, by
+    // removing and inserting runs of rows, so that the views keep their
+    // selection without going through every selected row; false when the
+    // changes are too many or move rows kept.
+    bool followInRuns(const FolderListing& listing,
+                      const std::shared_ptr<const FolderEntries>& rows);
 
     QString m_folder;
     QStringList m_patterns;
@@ -93,6 +99,8 @@ private:
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_relistTimer = nullptr;
     QElapsedTimer m_listingTime;
+    qint64 m_lastListingMs = 0; // how long the last reading took
+    bool m_changingInRuns = false;
     // Last: stopped first, before what its answers would touch.
     std::unique_ptr<FolderLister> m_lister;
 };

@@ -113,6 +113,7 @@ FolderListing listFolder(const ListingRequest& request, const std::function<bool
         listing.entries = *request.shown;
         const std::vector<size_t> from =
             sortEntries(listing.entries, request.sortColumn, request.order);
+        listing.resorted = true;
         listing.movedTo.resize(from.size());
         for (size_t i = 0; i < from.size(); ++i)
             listing.movedTo[from[i]] = int(i);

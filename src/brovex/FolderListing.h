@@ -67,6 +67,7 @@ struct FolderListing
     // For each row of the request's `shown`, its row in `entries` (found by
     // name), or -1 when it is gone; empty when none were shown.
     std::vector<int> movedTo;
+    bool resorted = false; // the rows shown, only put in another order
 };
 
 // Reads `request.folder` on the calling thread: regular files that match the

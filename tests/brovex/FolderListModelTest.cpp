@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -151,6 +152,67 @@ TEST(FolderListModel, FollowsTheDiskAndTellsWhenTheFolderVanishes)
     ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.errorText(), QStringLiteral("The folder \"%1\" does not exist.").arg(folder));
     EXPECT_TRUE(selection.selectedIndexes().isEmpty());
+}
+
+TEST(FolderListModel, RowsSelectedInTheViewFollowTheirFilesWhenTheFolderChanges)
+{
+    // A few changes come in as rows removed and inserted, many as one new
+    // order; either way the selection stays on its files.
+    const struct
+    {
+        const char* what;
+        int files;
+        int removeEvery; // every n-th file but the selected ones goes
+    } cases[] = {{"a few changes", 12, 6}, {"many changes", 400, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const auto name = [](int i) {
+            return QStringLiteral("f%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        };
+        for (int i = 0; i < c.files; ++i)
+            dir.write(name(i), "x");
+        FolderListModel model;
+        model.setFolder(dir.path());
+        ASSERT_TRUE(settled(model));
+        QTreeView view;
+        view.setModel(&model);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.resize(400, 600);
+        view.show();
+        const QStringList chosen = {name(1), name(3), name(7)};
+        for (int r : {1, 3, 7})
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              view.visualRect(model.index(r, 0)).center());
+        ASSERT_EQ(view.selectionModel()->selectedRows().size(), 3);
+
+        dir.writeSized(name(3), 500); // a file kept changes its size
+        dir.write(QStringLiteral("f0002a.jpg"), "x");
+        dir.write(QStringLiteral("zz.jpg"), "x");
+        int left = c.files + 2;
+        for (int i = 0; i < c.files; i += c.removeEvery)
+            if (!chosen.contains(name(i)) && QFile::remove(dir.file(name(i))))
+                --left;
+        // Read again when asked, without waiting for the watcher.
+        model.relist();
+        ASSERT_TRUE(settled(model));
+        ASSERT_EQ(model.rowCount(), left);
+        QStringList selected;
+        for (const QModelIndex& i : view.selectionModel()->selectedRows())
+            selected << i.data().toString();
+        selected.sort();
+        EXPECT_EQ(selected, chosen);
+        const QModelIndexList three = model.match(model.index(0, 0), Qt::DisplayRole, name(3));
+        ASSERT_EQ(three.size(), 1);
+        EXPECT_EQ(three.first().siblingAtColumn(brovex::ColumnSize).data().toString(),
+                  QStringLiteral("500 bytes"));
+        // The rows are those of the folder read anew.
+        FolderListModel fresh;
+        fresh.setFolder(dir.path());
+        ASSERT_TRUE(settled(fresh));
+        EXPECT_EQ(names(model), names(fresh));
+    }
 }
 
 TEST(FolderListModel, AFolderThatCannotBeListedGivesItsReasonAndNoRows)
