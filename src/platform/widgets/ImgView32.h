@@ -54,8 +54,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class LayerOpacity
+    {
+        Unknown,
+        Opaque,
+        Translucent
+    };
+
     void invalidate();
     const QImage& fittedImage();
+    const QImage& layerImage();
+    // Paints a frame of a fade with an opaque layer straight into the
+    // window's raster backing store, one pass for picture, layer and bars.
+    // False when that does not apply: then nothing useful was painted.
+    bool paintFadeFrame(const QRegion& region);
 
     Bitmap32 m_bitmap;
     Bitmap32 m_scaled; // m_bitmap resampled to the view when their sizes differ
@@ -65,8 +77,9 @@ private:
 
     std::unique_ptr<Bitmap32> m_layer;
     QRect m_layerLocation;
-    QImage m_layerImage; // premultiplied copy of the layer
+    QImage m_layerImage; // the layer as painted: its own pixels, or a premultiplied copy
     bool m_layerImageValid = false;
+    LayerOpacity m_layerOpacity = LayerOpacity::Unknown;
 
     int m_updateDepth = 0;
     bool m_updatePending = false;
