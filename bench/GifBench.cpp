@@ -1,7 +1,8 @@
 // vistrello-bench gif: how long the viewer takes to turn an animated GIF
 // into its frame list (LoadGIFFramesList for the display, with the same
 // memory bound as the viewer; the animation test that comes before it,
-// CountGIFFrames, is timed on its own), optionally side by side with
+// CountGIFFrames up to 2 frames as the viewer's decide thread runs it, is
+// timed on its own), optionally side by side with
 // `vips copy 'FILE[n=-1]'` decoding every frame of the same file in the same
 // run. With --play it then steps through every frame once, as the viewer's
 // animation timer does, and reports the peak resident memory.
@@ -103,7 +104,7 @@ int runGif(const std::vector<std::string>& args)
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer t;
         t.start();
-        ok = ok && imaging::CountGIFFrames(file) > 1;
+        ok = ok && imaging::CountGIFFrames(file, 2) > 1;
         countMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::vector<double> loadCpuMs;

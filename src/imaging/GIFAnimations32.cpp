@@ -361,9 +361,9 @@ std::int64_t TGIFFramesList::packedBytes() const
     return bytes;
 }
 
-int CountGIFFrames(const QString& FileName)
+int CountGIFFrames(const QString& FileName, int UpTo)
 {
-    return platform::gif::countDecodableFrames(FileName);
+    return platform::gif::countDecodableFrames(FileName, UpTo);
 }
 
 std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int ThumbnailWidth,

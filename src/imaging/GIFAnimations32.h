@@ -4,6 +4,7 @@
 #include "platform/widgets/PackedImage.h"
 
 #include <QString>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,9 +77,11 @@ private:
 };
 
 // The number of frames of a GIF file that decode completely, counted from
-// the first; 0 when it is no GIF, cannot be read or claims a logical screen
-// too large to compose. Never throws. Safe on any thread.
-int CountGIFFrames(const QString& FileName);
+// the first and no further than UpTo; 0 when it is no GIF, cannot be read
+// or claims a logical screen too large to compose. Whether a GIF is animated
+// needs UpTo 2 only, which spares decoding the rest of a long animation.
+// Never throws. Safe on any thread.
+int CountGIFFrames(const QString& FileName, int UpTo = INT_MAX);
 
 // Decodes an animated GIF into a frame list whose pictures fit
 // ThumbnailWidth x ThumbnailHeight (Lanczos, proportions kept, small

@@ -58,7 +58,7 @@ TAnimGIFDecideThread::~TAnimGIFDecideThread()
 
 void TAnimGIFDecideThread::run()
 {
-    IsAnimatedGIF = imaging::CountGIFFrames(FFileName) > 1;
+    IsAnimatedGIF = imaging::CountGIFFrames(FFileName, 2) > 1;
 }
 
 TAnimGIFLoadThread::TAnimGIFLoadThread(const QString& FileName, int ThumbnailWidth,

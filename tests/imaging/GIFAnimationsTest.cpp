@@ -225,6 +225,7 @@ TEST(GIFFramesList, DamagedFilesPlayWhatDecodes)
         SCOPED_TRACE(c.name);
         const QString file = dir.write(QString("h%1.gif").arg(n++), c.bytes);
         EXPECT_EQ(CountGIFFrames(file), c.count);
+        EXPECT_EQ(CountGIFFrames(file, 2), std::min(c.count, 2)) << "as the viewer decides";
         std::unique_ptr<TGIFFramesList> list;
         try {
             list = LoadGIFFramesList(file, 64, 64, false, false);

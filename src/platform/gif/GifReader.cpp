@@ -298,13 +298,13 @@ GifReader::Result GifReader::skip(FrameInfo& info)
     return Result::Frame;
 }
 
-int countDecodableFrames(const QString& fileName)
+int countDecodableFrames(const QString& fileName, int upTo)
 {
     try {
         std::unique_ptr<GifReader> reader = GifReader::openFile(fileName);
         if (!reader)
             return 0;
-        while (reader->next(nullptr) == GifReader::Result::Frame) {
+        while (reader->framesRead() < upTo && reader->next(nullptr) == GifReader::Result::Frame) {
         }
         return reader->framesRead();
     } catch (const std::bad_alloc&) {

@@ -150,8 +150,8 @@ void forEachRowOnScreen(const RawFrame& raw, const std::uint8_t* indices, Paint&
     }
 }
 
-// Number of frames that decode completely, from the start of the file; 0
-// when it is no GIF or cannot be read.
-int countDecodableFrames(const QString& fileName);
+// Number of frames that decode completely, from the start of the file,
+// counting no further than `upTo`; 0 when it is no GIF or cannot be read.
+int countDecodableFrames(const QString& fileName, int upTo = GifReader::kMaxFrames);
 
 } // namespace platform::gif
