@@ -53,6 +53,8 @@ struct PictureRecipe
     Bitmap32 make(const RawFrame& raw, const std::uint8_t* indices,
                   const GifComposer* composer) const
     {
+        if (!separate && !composer)
+            return composeOn(nullptr, raw, indices); // standsAlone()
         Bitmap32 alone;
         if (separate)
             alone = platform::gif::framePicture(raw, indices);
@@ -97,6 +99,14 @@ struct PictureRecipe
         return picture;
     }
 
+    // True when the picture after the frame of `raw` owes nothing to the
+    // frames before it, so that it can be made on any thread with
+    // make(raw, indices, nullptr).
+    bool standsAlone(const RawFrame& raw) const
+    {
+        return separate || (picturesAreCanvas() && platform::gif::coversScreen(raw));
+    }
+
     // The size every picture will have.
     QSize pictureSize() const
     {
@@ -116,13 +126,16 @@ int delayOf(const FrameInfo& info)
 }
 
 // Decompresses `raws` into their palette indices on up to two threads;
-// returns how many frames from the first on decoded. Rethrows a failed
-// allocation.
-int decodeBatch(const std::vector<RawFrame>& raws, int count,
-                std::vector<std::vector<std::uint8_t>>& indices)
+// returns how many frames from the first on decoded. The picture of a frame
+// that stands alone (PictureRecipe::standsAlone) is made there too, into
+// `pictures`; the others stay empty. Rethrows a failed allocation.
+int decodeBatch(const std::vector<RawFrame>& raws, int count, const PictureRecipe& recipe,
+                std::vector<std::vector<std::uint8_t>>& indices, std::vector<Bitmap32>& pictures)
 {
     if (indices.size() < std::size_t(count))
         indices.resize(std::size_t(count));
+    pictures.clear();
+    pictures.resize(std::size_t(count));
     std::vector<char> ok(std::size_t(count), 0);
     std::atomic<int> nextIndex{0};
     std::exception_ptr error;
@@ -130,8 +143,11 @@ int decodeBatch(const std::vector<RawFrame>& raws, int count,
     const auto work = [&] {
         for (int i; (i = nextIndex++) < count;) {
             try {
-                ok[std::size_t(i)] =
-                    GifReader::decodeRaw(raws[std::size_t(i)], nullptr, indices[std::size_t(i)]);
+                const RawFrame& raw = raws[std::size_t(i)];
+                std::vector<std::uint8_t>& frameIndices = indices[std::size_t(i)];
+                ok[std::size_t(i)] = GifReader::decodeRaw(raw, nullptr, frameIndices);
+                if (ok[std::size_t(i)] && recipe.standsAlone(raw))
+                    pictures[std::size_t(i)] = recipe.make(raw, frameIndices.data(), nullptr);
             } catch (...) {
                 const std::lock_guard guard(errorLock);
                 error = std::current_exception();
@@ -452,6 +468,7 @@ std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int T
             composer = std::make_unique<GifComposer>(recipe.screen);
         std::vector<RawFrame> raws(kBatch); // kept, so that their room is reused
         std::vector<std::vector<std::uint8_t>> indices;
+        std::vector<Bitmap32> made;
         bool damaged = false;
         while (!damaged && decoded < int(infos.size())) {
             int count = 0;
@@ -462,10 +479,14 @@ std::unique_ptr<TGIFFramesList> LoadGIFFramesList(const QString& FileName, int T
                 }
                 ++count;
             }
-            const int good = decodeBatch(raws, count, indices);
+            const int good = decodeBatch(raws, count, recipe, indices, made);
             damaged = damaged || good < count;
             for (std::size_t i = 0; i < std::size_t(good); ++i, ++decoded) {
                 std::vector<Bitmap32>& pictures = list->GIFFrames32;
+                if (recipe.standsAlone(raws[i])) { // made by decodeBatch; needs no composer
+                    pictures.push_back(std::move(made[i]));
+                    continue;
+                }
                 if (recipe.picturesAreCanvas()) {
                     pictures.push_back(recipe.composeOn(
                         pictures.empty() ? nullptr : &pictures.back(), raws[i], indices[i].data()));
