@@ -32,9 +32,11 @@ constexpr int kShadowOffset = 2;
 constexpr double kShadowRadius = 13.0;
 constexpr int kShadowOpacity = 164;
 constexpr int kLanczos = 8;
-// Frames decompressed together: enough to keep two threads busy, few enough
-// that their pixels stay small beside the pictures.
-constexpr int kBatch = 8;
+// Frames decompressed together: enough to keep two threads busy and to
+// start them seldom (16 measured faster than 8 on 56 frames of 400 x 300,
+// 64 no faster), few enough that their palette indices, one byte a pixel,
+// stay small beside the pictures.
+constexpr int kBatch = 16;
 // A file up to this size is read into memory before its frames are.
 constexpr qint64 kReadWholeBytes = 64 * 1024 * 1024;
 
