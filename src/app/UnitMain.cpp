@@ -33,6 +33,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -41,6 +42,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 namespace app {
 
@@ -429,6 +432,10 @@ void TFormMain::FormCreate()
     }
     // 4. Toolbar text modes.
     MeasureToolBarTextModes();
+    FDesignMinimumSize = minimumSize();
+    FDesignBrowserMinimum = PanelBrovexContainer->minimumWidth();
+    FDesignListerMinimum = PanelListerContainer->minimumWidth();
+    FitMinimumSizeToScreen();
     // 5. Picture decoding library.
     BindImageLibrary();
     // 6. The configuration file exists from now on, unless one that cannot be
@@ -606,7 +613,64 @@ bool TFormMain::event(QEvent* e)
     }
     if (e->type() == QEvent::WindowActivate && FFirstActivation)
         dialogs::runReportingErrors([this] { FormActivate(); });
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && windowHandle() &&
+        windowHandle()->frameMargins() != FFittedFrame)
+        FitMinimumSizeToScreen();
     return QMainWindow::event(e);
+}
+
+void TFormMain::setVisible(bool visible)
+{
+    if (visible)
+        FitMinimumSizeToScreen();
+    QMainWindow::setVisible(visible);
+    if (visible) {
+        watchScreen();
+        // The frame may be known only now; the window system sizes the
+        // window later, from the event loop.
+        FitMinimumSizeToScreen();
+    }
+}
+
+void TFormMain::watchScreen()
+{
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    if (!FScreenWatch)
+        FScreenWatch = connect(window, &QWindow::screenChanged, this, [this] {
+            watchScreen();
+            FitMinimumSizeToScreen();
+        });
+    disconnect(FScreenAreaWatch);
+    if (QScreen* display = window->screen())
+        FScreenAreaWatch = connect(display, &QScreen::availableGeometryChanged, this,
+                                   &TFormMain::FitMinimumSizeToScreen);
+}
+
+void TFormMain::FitMinimumSizeToScreen()
+{
+    const QScreen* display = screen();
+    if (!display || FDesignMinimumSize.isEmpty())
+        return;
+    FFittedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize room = display->availableGeometry().size().shrunkBy(FFittedFrame);
+    setMinimumSize(FDesignMinimumSize.boundedTo(room));
+
+    // The two panels side by side, with the splitter's handle and the
+    // margins around them, must not ask for more than that either. The
+    // browser gives way first: the image list keeps room for its toolbar.
+    const QMargins margins = centralWidget()->layout()->contentsMargins();
+    const int around = margins.left() + margins.right() + Splitter1->handleWidth();
+    int excess = FDesignBrowserMinimum + FDesignListerMinimum + around - minimumWidth();
+    const int least = scaledByDisplay(100);
+    const auto giveWay = [&excess, least](int design) {
+        const int width = std::max(std::min(design, least), design - std::max(0, excess));
+        excess -= design - width;
+        return width;
+    };
+    PanelBrovexContainer->setMinimumWidth(giveWay(FDesignBrowserMinimum));
+    PanelListerContainer->setMinimumWidth(giveWay(FDesignListerMinimum));
 }
 
 int TFormMain::browserWidth() const

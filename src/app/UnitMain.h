@@ -224,6 +224,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -236,6 +237,13 @@ private:
     void FormClose();
     void FormDestroy();
     void FormResize();
+    // Lowers the window's minimum, and the panels' minimum widths, to what
+    // the available area of its display holds after the frame, so that it
+    // can be maximised there; on a display big enough for them they stay as
+    // designed. Followed again when the window changes display or the
+    // display's available area changes.
+    void FitMinimumSizeToScreen();
+    void watchScreen();
     void buildControls();
     void buildToolBar();
     void buildMenus();
@@ -295,6 +303,16 @@ private:
     bool SortListAscending = true;
     std::uint32_t FCurrentListingID = 0;
     bool FFirstActivation = true;
+    // The minimums as designed (scaled), from which FitMinimumSizeToScreen
+    // lowers what a display cannot hold.
+    QSize FDesignMinimumSize;
+    int FDesignBrowserMinimum = 0;
+    int FDesignListerMinimum = 0;
+    QMetaObject::Connection FScreenWatch;
+    QMetaObject::Connection FScreenAreaWatch;
+    // The frame the minimum was last fitted with: some window systems tell
+    // it only after the window is on screen.
+    QMargins FFittedFrame;
     bool FAcceptingDrops = false;
     QStringList FUnaddableNames;
     // Stored pane widths wait for the first show: before it the splitters
