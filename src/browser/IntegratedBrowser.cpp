@@ -115,6 +115,11 @@ TIntegratedBrowser::TIntegratedBrowser(QFrame* panel, QWidget* container, Browse
     state().panel = this;
     if (m_container)
         m_container->installEventFilter(this);
+    // The container's resize is seen before its layouts pass the new size
+    // on to the panel inside it; the browser is fitted again once the panel
+    // itself has its size.
+    if (m_panel)
+        m_panel->installEventFilter(this);
 }
 
 TIntegratedBrowser::~TIntegratedBrowser()
@@ -205,8 +210,12 @@ void TIntegratedBrowser::Close()
 
 bool TIntegratedBrowser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_container && event->type() == QEvent::Resize)
-        PanelBrovexContainerResize();
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_container)
+            PanelBrovexContainerResize();
+        else if (watched == m_panel)
+            Relayout();
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -233,6 +233,22 @@ TEST_F(BrowserPanel, ReleaseNoticeFreesTheRecordThroughTheLibrary)
     EXPECT_EQ(main.listModel()->count(), 0);
 }
 
+TEST_F(BrowserPanel, TheBrowserFillsItsPanelFromTheFirstShowOn)
+{
+    // The library reports its window while the main window is being made,
+    // before it is shown; the panel gets its size while it is shown, after
+    // the panels around it.
+    reportWindow();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QCoreApplication::processEvents();
+    ASSERT_GT(main.PanelBrovex->width(), 300);
+    EXPECT_EQ(fakeWindow()->geometry(), main.PanelBrovex->contentsRect());
+    main.Splitter1->setSizes({700, 800});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fakeWindow()->geometry(), main.PanelBrovex->contentsRect());
+}
+
 TEST_F(BrowserPanel, SendsNothingBeforeTheWindowNoticeNorAfterDestructionBegan)
 {
     main.show();

@@ -38,9 +38,12 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (int(e->type()) == int(brovex::MsgRelayout))
+        if (int(e->type()) == int(brovex::MsgRelayout)) {
             state.log += 'R';
-        else if (e->type() == QEvent::Close)
+            // As the library does: fills its parent.
+            if (parentWidget())
+                setGeometry(parentWidget()->contentsRect());
+        } else if (e->type() == QEvent::Close)
             state.log += 'C';
         return QWidget::event(e);
     }
