@@ -202,6 +202,7 @@ void FolderTreeModel::accept(FolderListing&& listing)
     Node* node = find(listing.folder);
     if (!node || node->generation != listing.generation)
         return; // gone meanwhile, or read again since
+    const bool first = node->state != Node::State::Read;
     node->state = Node::State::Read;
     const QString path = pathOf(node);
     if (listing.error == ListingError::None) {
@@ -210,6 +211,13 @@ void FolderTreeModel::accept(FolderListing&& listing)
         for (const FolderEntry& e : listing.entries)
             names.append(e.name);
         merge(node, names);
+        if (first && names.isEmpty()) {
+            // No rows came, but the views still draw the folder as one
+            // that may have some.
+            const QPersistentModelIndex above = indexOfNode(node->parent);
+            Q_EMIT layoutAboutToBeChanged({above});
+            Q_EMIT layoutChanged({above});
+        }
         if (!m_watcher->directories().contains(path))
             m_watcher->addPath(path);
     } else {
