@@ -1,5 +1,5 @@
 // vistrello-bench thumbnails DIR --size WxH [--workers N] [--repeats N]
-//                            [--vipsthumbnail] [--rss N]
+//                            [--vipsthumbnail] [--rss N] [--scroll N]
 // Thumbnails of every picture in DIR made through the list's real queue, worker
 // pool and store, with a thumbnail view showing them, as the main window does:
 //   thumbnails_per_s      pictures a second from the first request to the last
@@ -10,7 +10,11 @@
 //                         given half of the files, timed in turn with ours;
 //   --rss N               afterwards a list of N entries (the files of DIR
 //                         over and over) whose thumbnails are all made, and
-//                         the resident size of the process then.
+//                         the resident size of the process then;
+//   --scroll N            afterwards a list of N entries scrolled a few rows
+//                         every 16 ms, top to bottom and back, while the
+//                         workers fill it: the longest scroll step (scroll
+//                         and paint) and the longest GUI-thread gap.
 
 #include "BenchMain.h"
 #include "app/thumbnails/ListThumbnails.h"
@@ -22,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QListView>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -33,6 +38,41 @@ struct Fill
 {
     double seconds = 0;
     double maxGapMs = 0;
+};
+
+struct Scroll
+{
+    int steps = 0;
+    double maxStepMs = 0;
+    double maxGapMs = 0;
+    int placedMeanwhile = 0;
+    double addMs = 0;
+};
+
+// The longest time between two ticks of a 5 ms timer on the GUI thread
+// since start().
+class GapWatch
+{
+public:
+    GapWatch()
+    {
+        m_ticker.setInterval(5);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_max = std::max(m_max, m_gap.nsecsElapsed() / 1e6);
+            m_gap.restart();
+        });
+    }
+    void start()
+    {
+        m_gap.start();
+        m_ticker.start();
+    }
+    double maxMs() const { return m_max; }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_gap;
+    double m_max = 0;
 };
 
 class Bench
@@ -53,6 +93,9 @@ public:
         view.setMovement(QListView::Static);
         view.setResizeMode(QListView::Adjust);
         view.setUniformItemSizes(true);
+        view.setSpacing(6);
+        view.setLayoutMode(QListView::Batched);
+        view.setBatchSize(500);
         view.setIconSize(size);
         view.setModel(&model);
         view.resize(1200, 900);
@@ -61,35 +104,77 @@ public:
                          [this](int, bool placed) { arrived += placed ? 1 : 0; });
     }
 
-    // Adds `count` entries (the files over and over) and waits until every
-    // thumbnail is placed.
-    Fill fill(const QStringList& files, int count)
+    // Empties the list and adds `count` entries (the files over and over).
+    void add(const QStringList& files, int count)
     {
         thumbs.Clear();
         model.clear();
         ++listing;
         arrived = 0;
-        QElapsedTimer gap;
-        double maxGap = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            maxGap = std::max(maxGap, gap.nsecsElapsed() / 1e6);
-            gap.restart();
-        });
-        QElapsedTimer clock;
-        clock.start();
         for (int i = 0; i < count; ++i) {
             auto data = std::make_shared<TFileData>();
             data->FileName = files[i % files.size()];
             data->ThumbnailIndex = thumbs.CreateThumbnail(data->FileName);
             model.append(imagelist::makeEntry(std::move(data), true));
         }
-        gap.start();
-        ticker.start();
+    }
+
+    // Adds `count` entries and waits until every thumbnail is placed.
+    Fill fill(const QStringList& files, int count)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        add(files, count);
+        GapWatch gaps;
+        gaps.start();
         while (arrived < count)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return {clock.nsecsElapsed() / 1e9, maxGap};
+        return {clock.nsecsElapsed() / 1e9, gaps.maxMs()};
+    }
+
+    // Adds `count` entries, lets the view lay them out, then scrolls it
+    // three rows at a time every 16 ms down to the end and back up while
+    // the workers go on.
+    Scroll scroll(const QStringList& files, int count)
+    {
+        Scroll result;
+        QElapsedTimer clock;
+        clock.start();
+        add(files, count);
+        QScrollBar* bar = view.verticalScrollBar();
+        while (bar->maximum() == 0 || view.model()->rowCount() != count)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();
+        result.addMs = clock.nsecsElapsed() / 1e6;
+        const int placedBefore = arrived;
+        GapWatch gaps;
+        gaps.start();
+        const int stride = std::max(1, view.iconSize().height()) * 3;
+        int direction = 1;
+        int passes = 0;
+        QTimer stepper;
+        stepper.setInterval(16);
+        QObject::connect(&stepper, &QTimer::timeout, [&] {
+            QElapsedTimer step;
+            step.start();
+            int next = bar->value() + direction * stride;
+            if (next >= bar->maximum() || next <= bar->minimum()) {
+                next = std::clamp(next, bar->minimum(), bar->maximum());
+                direction = -direction;
+                ++passes;
+            }
+            bar->setValue(next);
+            view.viewport()->repaint();
+            result.maxStepMs = std::max(result.maxStepMs, step.nsecsElapsed() / 1e6);
+            ++result.steps;
+        });
+        stepper.start();
+        while (passes < 2)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        stepper.stop();
+        result.maxGapMs = gaps.maxMs();
+        result.placedMeanwhile = arrived - placedBefore;
+        return result;
     }
 
     imagelist::ImageListModel model;
@@ -131,7 +216,7 @@ double median(std::vector<double> v)
 int runThumbnails(const std::vector<std::string>& args)
 {
     const std::vector<std::string> dirs =
-        bench::positional(args, {"--size", "--workers", "--repeats", "--rss"});
+        bench::positional(args, {"--size", "--workers", "--repeats", "--rss", "--scroll"});
     QSize size;
     const QStringList wh = QString::fromStdString(bench::option(args, "--size", "160x120"))
                                .split(QLatin1Char('x'));
@@ -153,6 +238,7 @@ int runThumbnails(const std::vector<std::string>& args)
     const int workers = std::stoi(bench::option(args, "--workers", "0"));
     const int repeats = std::max(1, std::stoi(bench::option(args, "--repeats", "3")));
     const int rssEntries = std::stoi(bench::option(args, "--rss", "0"));
+    const int scrollEntries = std::stoi(bench::option(args, "--scroll", "0"));
     const bool peer = std::find(args.begin(), args.end(), "--vipsthumbnail") != args.end();
 
     Bench bench(size, workers);
@@ -180,6 +266,13 @@ int runThumbnails(const std::vector<std::string>& args)
         std::printf("rss: %d entries made in %.0f s; resident %.0f MiB\n", rssEntries, fill.seconds,
                     bench::procStatusMiB("VmRSS:"));
     }
+    if (scrollEntries > 0) {
+        const Scroll scroll = bench.scroll(files, scrollEntries);
+        std::printf("scroll: %d entries added and laid out in %.0f ms; %d steps, longest step "
+                    "%.1f ms, longest main-thread gap %.1f ms, %d thumbnails placed meanwhile\n",
+                    scrollEntries, scroll.addMs, scroll.steps, scroll.maxStepMs, scroll.maxGapMs,
+                    scroll.placedMeanwhile);
+    }
     std::printf("max_main_thread_gap_ms: %.1f\n", maxGap);
     if (!theirs.empty()) {
         std::printf("vipsthumbnail_per_s: %.2f (two processes)\n", median(theirs));
@@ -190,7 +283,7 @@ int runThumbnails(const std::vector<std::string>& args)
 }
 
 const BenchCommand kThumbnails{
-    "thumbnails", "DIR --size WxH [--workers N] [--repeats N] [--vipsthumbnail] [--rss N]",
+    "thumbnails", "DIR --size WxH [--workers N] [--repeats N] [--vipsthumbnail] [--rss N] [--scroll N]",
     runThumbnails};
 
 } // namespace

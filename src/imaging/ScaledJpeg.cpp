@@ -6,8 +6,11 @@
 #include <QFile>
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -49,6 +52,8 @@ struct Job
     ErrorManager error{};
     jpeg_progress_mgr progress{};
     platform::PixelBuffer pixels;
+    // The stream without the scans the chosen scale does not read.
+    QByteArray thinned;
     bool created = false;
 
     ~Job()
@@ -58,6 +63,91 @@ struct Job
     }
 };
 
+std::uint16_t bigEndian16(const unsigned char* p)
+{
+    return std::uint16_t(p[0] << 8 | p[1]);
+}
+
+} // namespace
+
+std::optional<QByteArray> WithoutScans(QByteArrayView jpeg, const std::vector<int>& components)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.data());
+    const qsizetype size = jpeg.size();
+    if (!looksLikeJpeg(jpeg))
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(size);
+    out.append(jpeg.first(2));
+    bool dropped = false;
+    qsizetype pos = 2;
+    for (;;) {
+        // A marker, after any fill bytes.
+        if (pos >= size || data[pos] != 0xFF)
+            return std::nullopt;
+        while (pos < size && data[pos] == 0xFF)
+            ++pos;
+        if (pos >= size)
+            return std::nullopt;
+        const unsigned char marker = data[pos++];
+        if (marker == 0xD9)
+            break;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            return std::nullopt;
+        if (size - pos < 2)
+            return std::nullopt;
+        const qsizetype length = bigEndian16(data + pos);
+        if (length < 2 || size - pos < length)
+            return std::nullopt;
+        const qsizetype segmentStart = pos - 2;
+        qsizetype end = pos + length;
+        bool keep = true;
+        if (marker == 0xDA) {
+            // Ns, Ns x (Cs, Td:Ta), Ss, Se, Ah:Al.
+            const int count = data[pos + 2];
+            if (length != 6 + 2 * count)
+                return std::nullopt;
+            const int spectralStart = data[pos + 3 + 2 * count];
+            if (count == 1 && spectralStart > 0)
+                keep = std::find(components.begin(), components.end(), int(data[pos + 3])) ==
+                       components.end();
+            // The entropy-coded data runs to the next marker that is neither
+            // a stuffed 0xFF nor a restart marker.
+            for (;;) {
+                const void* ff = std::memchr(data + end, 0xFF, std::size_t(size - end));
+                if (!ff) {
+                    end = size;
+                    break;
+                }
+                end = static_cast<const unsigned char*>(ff) - data;
+                if (end + 1 >= size) {
+                    end = size;
+                    break;
+                }
+                const unsigned char next = data[end + 1];
+                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF) {
+                    end += next == 0xFF ? 1 : 2;
+                    continue;
+                }
+                break;
+            }
+        }
+        if (keep)
+            out.append(jpeg.sliced(segmentStart, end - segmentStart));
+        else
+            dropped = true;
+        pos = end;
+        if (pos >= size)
+            break;
+    }
+    if (!dropped)
+        return std::nullopt;
+    out.append("\xFF\xD9", 2);
+    return out;
+}
+
+namespace {
+
 bool takenColourSpace(J_COLOR_SPACE space)
 {
     return space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB;
@@ -65,7 +155,7 @@ bool takenColourSpace(J_COLOR_SPACE space)
 
 // False when libjpeg gave up or the picture is not one this path takes.
 // Allocates job.pixels only after the header has been checked.
-bool run(Job& job, const unsigned char* data, unsigned long size, int sizeHint)
+bool run(Job& job, const unsigned char* data, unsigned long size, int sizeHint, bool allScans)
 {
     jpeg_decompress_struct& cinfo = job.cinfo;
     cinfo.err = jpeg_std_error(&job.error.pub);
@@ -89,6 +179,37 @@ bool run(Job& job, const unsigned char* data, unsigned long size, int sizeHint)
         jpegScaleDenominator(QSize(int(cinfo.image_width), int(cinfo.image_height)), sizeHint));
     cinfo.out_color_space = JCS_EXT_BGRA;
     jpeg_calc_output_dimensions(&cinfo);
+
+    // A progressive JPEG keeps the coefficients of each component in scans
+    // of their own: the AC scans of a component that is decoded at one
+    // pixel a block (its DC coefficient alone) are left out unread, which
+    // makes such a file several times faster at 1/8 scale. The pixels are
+    // those of the whole stream, as long as nothing guesses the missing
+    // coefficients.
+    if (cinfo.progressive_mode && !allScans) {
+        std::vector<int> dcOnly;
+        for (int ci = 0; ci < cinfo.num_components; ++ci)
+            if (cinfo.comp_info[ci].DCT_scaled_size == 1)
+                dcOnly.push_back(cinfo.comp_info[ci].component_id);
+        std::optional<QByteArray> thinned;
+        if (!dcOnly.empty())
+            thinned = WithoutScans(QByteArrayView(data, qsizetype(size)), dcOnly);
+        if (thinned) {
+            job.thinned = std::move(*thinned);
+            const unsigned int denominator = cinfo.scale_denom;
+            jpeg_abort_decompress(&cinfo);
+            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(job.thinned.constData()),
+                         (unsigned long)(job.thinned.size()));
+            if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !cinfo.progressive_mode)
+                return false;
+            cinfo.scale_num = 1;
+            cinfo.scale_denom = denominator;
+            cinfo.out_color_space = JCS_EXT_BGRA;
+            cinfo.do_block_smoothing = FALSE;
+            jpeg_calc_output_dimensions(&cinfo);
+        }
+    }
+
     const int w = int(cinfo.output_width);
     const int h = int(cinfo.output_height);
     if (w <= 0 || h <= 0 || !platform::fitsBitmapLimit(w, h) || cinfo.output_components != 4)
@@ -121,14 +242,15 @@ bool looksLikeJpeg(QByteArrayView bytes)
            uchar(bytes[2]) == 0xFF;
 }
 
-std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int sizeHint)
+std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int sizeHint,
+                                                      bool allScans)
 {
     if (!looksLikeJpeg(bytes))
         return std::nullopt;
     try {
         Job job;
         if (!run(job, reinterpret_cast<const unsigned char*>(bytes.data()),
-                 (unsigned long)(bytes.size()), std::max(0, sizeHint)))
+                 (unsigned long)(bytes.size()), std::max(0, sizeHint), allScans))
             return std::nullopt;
         return std::move(job.pixels);
     } catch (const std::bad_alloc&) {

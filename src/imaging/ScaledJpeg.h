@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace imaging {
 
@@ -20,8 +21,17 @@ bool looksLikeJpeg(QByteArrayView bytes);
 // JPEG, CMYK or other unusual colour spaces, precisions other than 8 bits,
 // data damaged before the first row, a decoded picture beyond
 // platform::kMaxBitmapBytes, or a decoder that would need more memory than
-// that on the way. The caller then has the general loader try.
-std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int sizeHint);
+// that on the way. The caller then has the general loader try. Of a
+// progressive JPEG only the scans that the scale reads are decoded, unless
+// `allScans`; the pixels are the same either way.
+std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int sizeHint,
+                                                      bool allScans = false);
+
+// The JPEG stream without its AC scans (spectral start above 0, one
+// component) of the components with the given ids, ended by an
+// end-of-image marker; nothing when no scan was left out or the marker
+// structure cannot be followed.
+std::optional<QByteArray> WithoutScans(QByteArrayView jpeg, const std::vector<int>& components);
 
 // The whole of a regular file of at most `maxBytes` bytes when it starts as
 // a JPEG does; nothing otherwise (also for folders, FIFOs and devices, which

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "GIFAnimations32.h"
-#include "platform/bitmap32/Bitmap32.h"
+#include "platform/widgets/PackedImage.h"
+
+#include <QImage>
 
 #include <QEvent>
 #include <QString>
@@ -30,9 +32,13 @@ struct TThumbPacket
 {
     QString FileName;
     int ThumbnailIndex = -1;
-    // ThumbnailsWidth x ThumbnailsHeight, straight alpha; left empty for an
-    // animated GIF, whose frames stand in for it.
-    platform::Bitmap32 Thumbnail;
+    // The thumbnail, ThumbnailsWidth x ThumbnailsHeight with straight alpha,
+    // packed for the store, and the same pixels unpacked for the store's
+    // cache of what is on screen: both are made by the worker, so that the
+    // GUI thread only puts them in place. Left null for an animated GIF,
+    // whose frames stand in for them.
+    platform::PackedImage Packed;
+    QImage Shown;
     std::uint32_t ListingID = 0;
     // The frames of an animated GIF (see LoadThumbnailGIFFrames), or null.
     std::unique_ptr<TGIFFramesList> GIFFramesList;

@@ -41,9 +41,15 @@ std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& re
     packet->ThumbnailIndex = request.ThumbnailIndex;
     packet->ListingID = request.ListingID;
     packet->GIFFramesList = AnimatedGIFThumbnail(request);
-    if (!packet->GIFFramesList)
-        MakeThumbnail(request.FileName, packet->Thumbnail, request.ThumbnailsWidth,
+    if (!packet->GIFFramesList) {
+        platform::Bitmap32 thumbnail;
+        MakeThumbnail(request.FileName, thumbnail, request.ThumbnailsWidth,
                       request.ThumbnailsHeight, unreadable);
+        // Packing a photograph's thumbnail means a JPEG encoding: it is done
+        // here, off the GUI thread.
+        packet->Shown = thumbnail.toQImage();
+        packet->Packed = platform::PackedImage::pack(packet->Shown);
+    }
     return packet;
 }
 

@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
@@ -118,6 +119,53 @@ TEST(ScaledJpeg, DecodesAtTheSmallestScaleThatCoversTheHintWithItsColours)
     ASSERT_TRUE(progressive);
     EXPECT_EQ(progressive->width(), 160);
     EXPECT_TRUE(near(at(*progressive, 120, 30), qRgb(30, 200, 30)));
+}
+
+TEST(ScaledJpeg, AProgressiveJpegAtAnEighthSkipsTheScansItDoesNotReadWithTheSamePixels)
+{
+    // Noise in every channel, so that every scan carries data.
+    QImage noise(640, 480, QImage::Format_RGB32);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    const QByteArray bytes = jpegOf(noise, true);
+    const auto same = [](const platform::PixelBuffer& a, const platform::PixelBuffer& b) {
+        return a.width() == b.width() && a.height() == b.height() &&
+               std::memcmp(a.data(), b.data(), std::size_t(a.width()) * a.height() * 4) == 0;
+    };
+    const auto skipping = imaging::DecodeJpegScaled(bytes, 80);
+    const auto whole = imaging::DecodeJpegScaled(bytes, 80, true);
+    ASSERT_TRUE(skipping && whole);
+    ASSERT_EQ(skipping->width(), 80);
+    EXPECT_TRUE(same(*skipping, *whole));
+
+    // The first AC scan of the luma (component 1) is made to name a Huffman
+    // table that does not exist: a decoder that reads it fails.
+    QByteArray damaged = bytes;
+    qsizetype header = -1;
+    for (qsizetype at = damaged.indexOf("\xFF\xDA"); at >= 0 && header < 0;
+         at = damaged.indexOf("\xFF\xDA", at + 2)) {
+        const auto* p = reinterpret_cast<const uchar*>(damaged.constData()) + at + 2;
+        if (p[2] == 1 && p[3] == 1 && p[5] > 0)
+            header = at + 2;
+    }
+    ASSERT_GT(header, 0);
+    damaged[header + 4] = char(0x33);
+    EXPECT_FALSE(imaging::DecodeJpegScaled(damaged, 80, true)) << "the damage is in the way";
+    const auto damagedSkipping = imaging::DecodeJpegScaled(damaged, 80);
+    ASSERT_TRUE(damagedSkipping) << "the scan is never read";
+    EXPECT_TRUE(same(*damagedSkipping, *whole));
+
+    // At a quarter scale every scan is read.
+    EXPECT_FALSE(imaging::WithoutScans(jpegOf(noise), {1})) << "a baseline JPEG has none to leave";
+    EXPECT_FALSE(imaging::DecodeJpegScaled(damaged, 160));
+
+    // Truncated or broken marker structures are left to the whole decoder.
+    EXPECT_FALSE(imaging::WithoutScans(bytes.first(bytes.indexOf("\xFF\xDA") + 3), {1}));
+    EXPECT_FALSE(imaging::WithoutScans(QByteArray("\xFF\xD8\xFF\xE0\x00", 5), {1}));
 }
 
 TEST(ScaledJpeg, LeavesWhatItDoesNotTakeToTheGeneralLoader)

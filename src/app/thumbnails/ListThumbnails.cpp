@@ -81,7 +81,7 @@ void ListThumbnails::AssignThumbnail(std::unique_ptr<imaging::TThumbPacket> pack
         }
         FAnimations.Assign(owner->data, std::move(packet->GIFFramesList));
     } else {
-        ImageListThumbnails.replace(slot, packet->Thumbnail.toQImage());
+        ImageListThumbnails.replace(slot, packet->Packed, packet->Shown);
         if (FThumbnailView())
             FModel->imageChanged(slot);
     }

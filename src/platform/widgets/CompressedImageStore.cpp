@@ -51,10 +51,15 @@ bool CompressedImageStore::replace(int index, const QImage& image)
 {
     if (index < 0 || index >= count())
         return false;
-    const PackedImage packed = PackedImage::pack(image);
-    replace(index, packed);
-    if (!packed.isNull())
-        cache(packed.id(), QPixmap::fromImage(image));
+    return replace(index, PackedImage::pack(image), image);
+}
+
+bool CompressedImageStore::replace(int index, const PackedImage& image, const QImage& shown)
+{
+    if (!replace(index, image))
+        return false;
+    if (!image.isNull() && !shown.isNull())
+        cache(image.id(), QPixmap::fromImage(shown));
     return true;
 }
 

@@ -37,6 +37,10 @@ public:
     // slot. The QImage form packs the picture and keeps its pixmap ready.
     bool replace(int index, const PackedImage& image);
     bool replace(int index, const QImage& image);
+    // Replaces the picture with one packed already; `shown` (the same
+    // pixels, unpacked) goes into the cache so that the next paint needs no
+    // unpacking. A null `shown` caches nothing.
+    bool replace(int index, const PackedImage& image, const QImage& shown);
 
     // The picture of a slot, or a null pixmap when the index names none.
     QPixmap pixmap(int index) const;
