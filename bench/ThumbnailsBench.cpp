@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -38,6 +39,7 @@ struct Fill
 {
     double seconds = 0;
     double maxGapMs = 0;
+    double maxCpuGapMs = 0;
 };
 
 struct Scroll
@@ -45,12 +47,23 @@ struct Scroll
     int steps = 0;
     double maxStepMs = 0;
     double maxGapMs = 0;
+    double maxCpuGapMs = 0;
     int placedMeanwhile = 0;
     double addMs = 0;
 };
 
+// The GUI thread's processor time in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The longest time between two ticks of a 5 ms timer on the GUI thread
-// since start().
+// since start(), and the most processor time the GUI thread used in one such
+// gap: on a loaded machine the first also holds the waits for a processor,
+// the second only the GUI thread's own work.
 class GapWatch
 {
 public:
@@ -60,19 +73,26 @@ public:
         QObject::connect(&m_ticker, &QTimer::timeout, [this] {
             m_max = std::max(m_max, m_gap.nsecsElapsed() / 1e6);
             m_gap.restart();
+            const double cpu = threadCpuMs();
+            m_maxCpu = std::max(m_maxCpu, cpu - m_cpu);
+            m_cpu = cpu;
         });
     }
     void start()
     {
         m_gap.start();
+        m_cpu = threadCpuMs();
         m_ticker.start();
     }
     double maxMs() const { return m_max; }
+    double maxCpuMs() const { return m_maxCpu; }
 
 private:
     QTimer m_ticker;
     QElapsedTimer m_gap;
     double m_max = 0;
+    double m_cpu = 0;
+    double m_maxCpu = 0;
 };
 
 class Bench
@@ -129,7 +149,7 @@ public:
         gaps.start();
         while (arrived < count)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return {clock.nsecsElapsed() / 1e9, gaps.maxMs()};
+        return {clock.nsecsElapsed() / 1e9, gaps.maxMs(), gaps.maxCpuMs()};
     }
 
     // Adds `count` entries, lets the view lay them out, then scrolls it
@@ -173,6 +193,7 @@ public:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         stepper.stop();
         result.maxGapMs = gaps.maxMs();
+        result.maxCpuGapMs = gaps.maxCpuMs();
         result.placedMeanwhile = arrived - placedBefore;
         return result;
     }
@@ -243,13 +264,15 @@ int runThumbnails(const std::vector<std::string>& args)
 
     Bench bench(size, workers);
     std::vector<double> ours, theirs;
-    double maxGap = 0;
+    double maxGap = 0, maxCpuGap = 0;
     for (int r = 0; r < repeats; ++r) {
         const Fill fill = bench.fill(files, int(files.size()));
         ours.push_back(files.size() / fill.seconds);
         maxGap = std::max(maxGap, fill.maxGapMs);
-        std::printf("run %d: %.1f thumbnails/s, longest main-thread gap %.1f ms\n", r + 1,
-                    ours.back(), fill.maxGapMs);
+        maxCpuGap = std::max(maxCpuGap, fill.maxCpuGapMs);
+        std::printf("run %d: %.1f thumbnails/s, longest main-thread gap %.1f ms (%.1f ms of "
+                    "its own processor time)\n",
+                    r + 1, ours.back(), fill.maxGapMs, fill.maxCpuGapMs);
         if (peer) {
             const double s = vipsthumbnailSeconds(files, size);
             if (s > 0) {
@@ -269,10 +292,12 @@ int runThumbnails(const std::vector<std::string>& args)
     if (scrollEntries > 0) {
         const Scroll scroll = bench.scroll(files, scrollEntries);
         std::printf("scroll: %d entries added and laid out in %.0f ms; %d steps, longest step "
-                    "%.1f ms, longest main-thread gap %.1f ms, %d thumbnails placed meanwhile\n",
+                    "%.1f ms, longest main-thread gap %.1f ms (%.1f ms of its own processor time), %d "
+                    "thumbnails placed meanwhile\n",
                     scrollEntries, scroll.addMs, scroll.steps, scroll.maxStepMs, scroll.maxGapMs,
-                    scroll.placedMeanwhile);
+                    scroll.maxCpuGapMs, scroll.placedMeanwhile);
     }
+    std::printf("max_main_thread_cpu_in_gap_ms: %.1f\n", maxCpuGap);
     std::printf("max_main_thread_gap_ms: %.1f\n", maxGap);
     if (!theirs.empty()) {
         std::printf("vipsthumbnail_per_s: %.2f (two processes)\n", median(theirs));

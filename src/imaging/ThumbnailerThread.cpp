@@ -4,7 +4,11 @@
 #include "ThumbnailsProcessing.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace imaging {
 
@@ -13,6 +17,9 @@ namespace {
 // How long an idle worker waits before it looks at the queue again when no
 // request wakes it.
 constexpr std::chrono::milliseconds kIdleWait{15};
+
+// How much nicer than the GUI thread a worker runs.
+constexpr int kNiceIncrement = 5;
 
 // The frames of an animated GIF's thumbnail; null for any other file. A GIF
 // whose frames fail to load after it counted several gets a still thumbnail
@@ -80,6 +87,12 @@ void TThumbnailThread::WaitFor()
 
 void TThumbnailThread::Execute()
 {
+    // Below the GUI thread: with every core busy making thumbnails, the
+    // window is still served as soon as it has something to do.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, id_t(::gettid()), std::min(nice + kNiceIncrement, 19));
     while (!FTerminated.load(std::memory_order_acquire)) {
         std::unique_ptr<TThumbFileInfoData> request = FThreadMessageQueue.Pop();
         if (!request) {
