@@ -34,14 +34,25 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
 
-// Folder, file and drive icons from the style, made once.
+// `icon` as it is drawn at `size` pixels: some of the style's icons come in
+// small sizes only, which a view leaves small at a larger icon size.
+QIcon atSize(const QIcon& icon, int size)
+{
+    const QPixmap largest = icon.pixmap(size);
+    if (largest.isNull() || largest.width() >= size || largest.height() >= size)
+        return icon;
+    return QIcon(largest.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// Folder, file and drive icons from the style at the browser's icon size,
+// made once.
 class StyleIcons : public QAbstractFileIconProvider
 {
 public:
-    explicit StyleIcons(const QStyle* style)
-        : m_folder(style->standardIcon(QStyle::SP_DirIcon)),
-          m_file(style->standardIcon(QStyle::SP_FileIcon)),
-          m_drive(style->standardIcon(QStyle::SP_DriveHDIcon))
+    StyleIcons(const QStyle* style, int size)
+        : m_folder(atSize(style->standardIcon(QStyle::SP_DirIcon), size)),
+          m_file(atSize(style->standardIcon(QStyle::SP_FileIcon), size)),
+          m_drive(atSize(style->standardIcon(QStyle::SP_DriveHDIcon), size))
     {}
     QIcon icon(IconType type) const override
     {
@@ -81,7 +92,7 @@ BrowserWindow::BrowserWindow(const DialogSetup& setup, QWidget* parent)
     f.setBold(false);
     f.setPixelSize(m_setup.scaled(13));
     setFont(f);
-    m_icons = std::make_unique<StyleIcons>(style());
+    m_icons = std::make_unique<StyleIcons>(style(), m_setup.scaled(16));
     buildControls();
     const int filters = int(m_setup.filters.size());
     m_filterIndex = filters > 0 ? std::clamp(m_setup.filterIndex, 0, filters - 1) : 0;
@@ -171,6 +182,9 @@ void BrowserWindow::buildControls()
     m_tree->setModel(m_dirs);
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
+    // At the browser's scaling, like the rest of it; the style's own
+    // indentation follows the screen's resolution instead.
+    m_tree->setIndentation(m_setup.scaled(20));
     m_tree->setIconSize(QSize(iconSize, iconSize));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setStatusTip(QStringLiteral("Folders: open one with a click."));
@@ -298,8 +312,9 @@ void BrowserWindow::buildPlaces()
         for (int i = 0; i < m_places->count(); ++i)
             if (m_places->item(i)->data(kPathRole).toString() == path)
                 return;
-        auto* item =
-            new QListWidgetItem(style()->standardIcon(icon, nullptr, this), caption, m_places);
+        auto* item = new QListWidgetItem(
+            atSize(style()->standardIcon(icon, nullptr, this), m_setup.scaled(16)), caption,
+            m_places);
         item->setData(kPathRole, path);
         item->setToolTip(path);
     };
