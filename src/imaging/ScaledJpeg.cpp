@@ -37,10 +37,20 @@ struct ErrorManager
 // Warnings (damaged data the decoder gets past) are not printed.
 void outputMessage(j_common_ptr) {}
 
-void limitScans(j_common_ptr cinfo)
+struct Progress
+{
+    jpeg_progress_mgr pub;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// Called by libjpeg every few rows: gives up on files with too many scans
+// and when the caller cancels.
+void watchProgress(j_common_ptr cinfo)
 {
     const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > kMaxScans)
+    const auto* progress = reinterpret_cast<const Progress*>(cinfo->progress);
+    if (d->input_scan_number > kMaxScans ||
+        (progress->cancel && progress->cancel->load(std::memory_order_relaxed)))
         errorExit(cinfo);
 }
 
@@ -50,7 +60,7 @@ struct Job
 {
     jpeg_decompress_struct cinfo{};
     ErrorManager error{};
-    jpeg_progress_mgr progress{};
+    Progress progress{};
     platform::PixelBuffer pixels;
     // The stream without the scans the chosen scale does not read.
     QByteArray thinned;
@@ -167,8 +177,8 @@ bool run(Job& job, const unsigned char* data, unsigned long size, int sizeHint, 
     job.created = true;
     // Without a backing store, libjpeg fails where it would need more.
     cinfo.mem->max_memory_to_use = long(platform::kMaxBitmapBytes);
-    job.progress.progress_monitor = limitScans;
-    cinfo.progress = &job.progress;
+    job.progress.pub.progress_monitor = watchProgress;
+    cinfo.progress = &job.progress.pub;
     jpeg_mem_src(&cinfo, data, size);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
         !takenColourSpace(cinfo.jpeg_color_space) || cinfo.data_precision != 8)
@@ -243,12 +253,14 @@ bool looksLikeJpeg(QByteArrayView bytes)
 }
 
 std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int sizeHint,
-                                                      bool allScans)
+                                                      bool allScans,
+                                                      const std::atomic<bool>* cancel)
 {
     if (!looksLikeJpeg(bytes))
         return std::nullopt;
     try {
         Job job;
+        job.progress.cancel = cancel;
         if (!run(job, reinterpret_cast<const unsigned char*>(bytes.data()),
                  (unsigned long)(bytes.size()), std::max(0, sizeHint), allScans))
             return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -23,9 +24,11 @@ bool looksLikeJpeg(QByteArrayView bytes);
 // platform::kMaxBitmapBytes, or a decoder that would need more memory than
 // that on the way. The caller then has the general loader try. Of a
 // progressive JPEG only the scans that the scale reads are decoded, unless
-// `allScans`; the pixels are the same either way.
+// `allScans`; the pixels are the same either way. Setting `cancel` (from any
+// thread) makes a decoding under way give up within a few rows.
 std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int sizeHint,
-                                                      bool allScans = false);
+                                                      bool allScans = false,
+                                                      const std::atomic<bool>* cancel = nullptr);
 
 // The JPEG stream without its AC scans (spectral start above 0, one
 // component) of the components with the given ids, ended by an

@@ -41,7 +41,8 @@ std::unique_ptr<TGIFFramesList> AnimatedGIFThumbnail(const TThumbFileInfoData& r
 } // namespace
 
 std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& request,
-                                                    const platform::Bitmap32* unreadable)
+                                                    const platform::Bitmap32* unreadable,
+                                                    const std::atomic<bool>* cancel)
 {
     auto packet = std::make_unique<TThumbPacket>();
     packet->FileName = request.FileName;
@@ -50,8 +51,9 @@ std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& re
     packet->GIFFramesList = AnimatedGIFThumbnail(request);
     if (!packet->GIFFramesList) {
         platform::Bitmap32 thumbnail;
-        MakeThumbnail(request.FileName, thumbnail, request.ThumbnailsWidth,
-                      request.ThumbnailsHeight, unreadable);
+        if (!MakeThumbnail(request.FileName, thumbnail, request.ThumbnailsWidth,
+                           request.ThumbnailsHeight, unreadable, cancel))
+            return packet;
         // Packing a photograph's thumbnail means a JPEG encoding: it is done
         // here, off the GUI thread.
         packet->Shown = thumbnail.toQImage();
@@ -100,7 +102,7 @@ void TThumbnailThread::Execute()
             continue;
         }
         try {
-            std::unique_ptr<TThumbPacket> packet = RenderThumbnailPacket(*request, FUnreadable.get());
+            std::unique_ptr<TThumbPacket> packet = RenderThumbnailPacket(*request, FUnreadable.get(), &FTerminated);
             if (FTerminated.load(std::memory_order_acquire) || !request->Handle)
                 continue;
             auto event = std::make_unique<TThumbnailReadyEvent>(std::move(packet));

@@ -15,15 +15,18 @@ using TThumbnailQueue = TThreadMessageQueue<TThumbFileInfoData>;
 // listing generation and the rendered thumbnail (see MakeThumbnail), or,
 // for a GIF of two frames or more, its frame list (LoadThumbnailGIFFrames)
 // and no thumbnail. `unreadable` is the prepared "?" placeholder, or null.
-// Raises on errors.
+// Once `cancel` is set, a JPEG being decoded is given up and the packet
+// comes back without a thumbnail. Raises on errors.
 std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& request,
-                                                    const platform::Bitmap32* unreadable);
+                                                    const platform::Bitmap32* unreadable,
+                                                    const std::atomic<bool>* cancel = nullptr);
 
 // One thumbnail worker. It starts at once and takes requests from the shared
 // queue until it is told to terminate; each result goes to the request's
 // Handle as a TThumbnailReadyEvent, in the order it was finished. A request
 // whose rendering fails is dropped without a result. A worker told to
-// terminate finishes the picture in hand and releases its packet unposted.
+// terminate gives up the JPEG it is decoding (other pictures are finished)
+// and releases its packet unposted.
 class TThumbnailThread
 {
 public:

@@ -49,10 +49,12 @@ constexpr qint64 kMaxJpegFileBytes = qint64(256) * 1024 * 1024;
 // it has none). JPEGs, most of what lists hold, are read once and decoded
 // from memory at the smallest DCT scale that covers the thumbnail; whatever
 // that path does not take goes to the general loaders.
-bool decode(const QString& fileName, platform::Bitmap32& source, int sizeHint, int& orientation)
+bool decode(const QString& fileName, platform::Bitmap32& source, int sizeHint, int& orientation,
+            const std::atomic<bool>* cancel)
 {
     if (const std::optional<QByteArray> jpeg = ReadJpegFile(fileName, kMaxJpegFileBytes)) {
-        if (std::optional<platform::PixelBuffer> pixels = DecodeJpegScaled(*jpeg, sizeHint)) {
+        if (std::optional<platform::PixelBuffer> pixels =
+                DecodeJpegScaled(*jpeg, sizeHint, false, cancel)) {
             {
                 const std::lock_guard guard(source);
                 source.backend().adoptSurface(std::move(*pixels));
@@ -63,6 +65,8 @@ bool decode(const QString& fileName, platform::Bitmap32& source, int sizeHint, i
         }
     }
     orientation = 1;
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        return false;
     int format = 0, fullWidth = 0, fullHeight = 0;
     if (!(LoadImageToBitmap32(fileName, source, format, fullWidth, fullHeight, sizeHint) &&
           !source.empty()) &&
@@ -84,7 +88,7 @@ platform::Bitmap32 MakeUnreadablePlaceholder(int width, int height)
 }
 
 bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int width, int height,
-                   const platform::Bitmap32* unreadable)
+                   const platform::Bitmap32* unreadable, const std::atomic<bool>* cancel)
 {
     width = std::max(1, width);
     height = std::max(1, height);
@@ -95,7 +99,9 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
     canvas.setSize(width, height);
 
     int orientation = 1;
-    if (!decode(fileName, source, std::max(width, height), orientation)) {
+    if (!decode(fileName, source, std::max(width, height), orientation, cancel)) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return false;
         platform::Bitmap32 placeholder;
         if (unreadable && unreadable->size() == QSize(width, height))
             placeholder.assign(*unreadable);

@@ -3,6 +3,7 @@
 #include "platform/bitmap32/Bitmap32.h"
 
 #include <QString>
+#include <atomic>
 
 namespace imaging {
 
@@ -23,9 +24,12 @@ inline const QString kGeneratingCaption = QStringLiteral(" Generating...");
 // gets the "?" placeholder: a copy of `unreadable` when it is given and has
 // the thumbnail's size, else drawn here. Returns true when something was
 // drawn; raises when memory runs out. Touches nothing but its arguments, so
-// several threads may run it at once.
+// several threads may run it at once. Once `cancel` is set (from any
+// thread), a JPEG being decoded is given up within a few rows, no other
+// loader is tried and false is returned with `thumbnail` untouched.
 bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int width, int height,
-                   const platform::Bitmap32* unreadable = nullptr);
+                   const platform::Bitmap32* unreadable = nullptr,
+                   const std::atomic<bool>* cancel = nullptr);
 
 // The "?" placeholder of an unreadable picture, width x height: a large
 // silver question mark centred on transparent pixels. Draws text, so it is

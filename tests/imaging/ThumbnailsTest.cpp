@@ -176,6 +176,24 @@ TEST_F(Thumbnails, UnreadableFilesGetTheQuestionMark)
     }
 }
 
+TEST_F(Thumbnails, ACancelledThumbnailIsGivenUpWithoutAPlaceholder)
+{
+    const QString jpeg = dir.write(QStringLiteral("q.jpg"),
+                                   testpictures::encoded(quadrants(800, 600), "JPEG", 90));
+    const QString png = dir.file(QStringLiteral("q.png"));
+    ASSERT_TRUE(quadrants(80, 60).save(png));
+    const std::atomic<bool> cancelled{true};
+    for (const QString& file : {jpeg, png}) {
+        SCOPED_TRACE(file.toStdString());
+        Bitmap32 thumb;
+        EXPECT_FALSE(imaging::MakeThumbnail(file, thumb, 160, 120, nullptr, &cancelled));
+        EXPECT_TRUE(thumb.empty());
+        const std::atomic<bool> going{false};
+        EXPECT_TRUE(imaging::MakeThumbnail(file, thumb, 160, 120, nullptr, &going));
+        EXPECT_EQ(thumb.size(), QSize(160, 120));
+    }
+}
+
 TEST(PlaceholderText, CaptionShrinksUntilItFitsAndIsCentred)
 {
     int previousWidth = 1 << 20;
