@@ -97,7 +97,12 @@ int runAdvance(const std::vector<std::string>& args)
         main.picturePrefetcher().waitUntilIdle();
         times.push_back(bench::medianMs(1, [&] {
             main.ToolButtonSlideshowNextClick();
-            viewer->Timer1Timer(); // the first fade step, painted at once
+            // A picture prepared ahead takes its first fade step with the
+            // command; one prepared on the spot waits for the next step of
+            // the fade's timer, taken here at once.
+            if (const platform::Bitmap32* layer = viewer->ImgView32Preview->layer();
+                layer && layer->masterAlpha() == 0)
+                viewer->Timer1Timer();
             viewer->ImgView32Preview->repaint();
         }));
     }

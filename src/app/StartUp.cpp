@@ -7,6 +7,7 @@
 #include "app/ProgressWindow.h"
 #include "app/ScaleFunctions.h"
 #include "app/Settings.h"
+#include "app/StartUpPicture.h"
 #include "app/UnitMain.h"
 #include "app/Version.h"
 #include "app/VistrelloApplication.h"
@@ -14,6 +15,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/system/FileSizeSignal.h"
 #include "platform/system/TerminationSignals.h"
+#include "viewer/PicturePipeline.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -52,11 +54,18 @@ int runProgram(int argc, char** argv)
     // the style to match).
     chooseDisplayScaling();
 
+    // The picture a show that starts by itself opens with is prepared while
+    // the windows are built; the slideshow takes it over from the prefetcher.
+    auto prefetcher = std::make_unique<viewer::PicturePrefetcher>(&viewer::preparePicture);
+    if (const std::optional<viewer::PreparedKey> first = startUpPictureKey())
+        prefetcher->prepareFirst(*first);
+
     // Run-time libraries are bound before any window exists.
     browser::LoadBrovexLibrary();
 
     // 4-5. The three long-lived windows.
     auto formMain = std::make_unique<TFormMain>();
+    formMain->setPicturePrefetcher(std::move(prefetcher));
     auto formProgress = std::make_unique<TFormProgress>(formMain.get());
     formMain->setProgressWindow(formProgress.get());
     // The settings dialog lives from here to the end: its controls are the

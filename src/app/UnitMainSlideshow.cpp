@@ -317,15 +317,20 @@ void TFormMain::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
     const viewer::WatermarkSettings watermark = watermarkSettings(settings);
     const std::optional<viewer::PreparedKey> key =
         viewer::PreparedKey::of(FileName, target, DoWatermarking ? &watermark : nullptr);
+    const int handedOverBefore = picturePrefetcher().counts().handedOver;
     std::optional<platform::Bitmap32> picture =
         key ? picturePrefetcher().obtain(*key) : std::nullopt;
+    const bool preparedAhead = picturePrefetcher().counts().handedOver != handedOverBefore;
     if (FormPreview == FormViewer)
         PrefetchNeighbours();
     if (!picture)
         return; // the viewer keeps its picture; the show counts this file as current
-    if (settings.fade)
+    if (settings.fade) {
         FormPreview->FadeInPicture(std::move(*picture));
-    else
+        // A picture prepared ahead starts its fade at once.
+        if (preparedAhead)
+            FormPreview->StepFadeAtOnce();
+    } else
         FormPreview->ShowPictureAtOnce(*picture);
 }
 

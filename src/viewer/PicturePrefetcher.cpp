@@ -36,6 +36,8 @@ PicturePrefetcher::~PicturePrefetcher()
     }
     m_changed.notify_all();
     m_worker.join();
+    if (m_first.joinable())
+        m_first.join();
 }
 
 void PicturePrefetcher::want(std::vector<PreparedKey> keys)
@@ -57,12 +59,52 @@ void PicturePrefetcher::clear()
     want({});
 }
 
+void PicturePrefetcher::prepareFirst(PreparedKey key)
+{
+    {
+        const std::lock_guard guard(m_mutex);
+        if (m_first.joinable())
+            return; // one first picture per prefetcher
+        m_wanted = {key};
+        m_ready.clear();
+        m_inFlight.push_back(key);
+    }
+    m_first = std::thread([this, key = std::move(key)] {
+        std::unique_lock lock(m_mutex);
+        prepareAndFile(lock, key);
+    });
+}
+
+bool PicturePrefetcher::isInFlightLocked(const PreparedKey& key) const
+{
+    return std::find(m_inFlight.begin(), m_inFlight.end(), key) != m_inFlight.end();
+}
+
 bool PicturePrefetcher::hasWorkLocked() const
 {
     return std::any_of(m_wanted.begin(), m_wanted.end(), [this](const PreparedKey& key) {
-        return std::none_of(m_ready.begin(), m_ready.end(),
+        return !isInFlightLocked(key) &&
+               std::none_of(m_ready.begin(), m_ready.end(),
                             [&](const Slot& slot) { return slot.key == key; });
     });
+}
+
+void PicturePrefetcher::prepareAndFile(std::unique_lock<std::mutex>& lock, const PreparedKey& key)
+{
+    lock.unlock();
+    std::optional<platform::Bitmap32> picture;
+    try {
+        picture = m_prepare(key.fileName, key.target, key.watermark ? &*key.watermark : nullptr);
+    } catch (...) {
+        picture.reset();
+    }
+    lock.lock();
+    m_inFlight.erase(std::find(m_inFlight.begin(), m_inFlight.end(), key));
+    ++m_counts.preparedAhead;
+    // Wanted no longer (the show moved on meanwhile): released here.
+    if (std::find(m_wanted.begin(), m_wanted.end(), key) != m_wanted.end())
+        m_ready.push_back(Slot{key, std::move(picture)});
+    m_changed.notify_all();
 }
 
 void PicturePrefetcher::run()
@@ -76,26 +118,13 @@ void PicturePrefetcher::run()
         if (m_stop)
             return;
         const auto next = std::find_if(m_wanted.begin(), m_wanted.end(), [this](const auto& key) {
-            return std::none_of(m_ready.begin(), m_ready.end(),
+            return !isInFlightLocked(key) &&
+                   std::none_of(m_ready.begin(), m_ready.end(),
                                 [&](const Slot& slot) { return slot.key == key; });
         });
-        PreparedKey key = *next;
-        m_inFlight = key;
-        lock.unlock();
-        std::optional<platform::Bitmap32> picture;
-        try {
-            picture =
-                m_prepare(key.fileName, key.target, key.watermark ? &*key.watermark : nullptr);
-        } catch (...) {
-            picture.reset();
-        }
-        lock.lock();
-        m_inFlight.reset();
-        ++m_counts.preparedAhead;
-        // Wanted no longer (the show moved on meanwhile): released here.
-        if (std::find(m_wanted.begin(), m_wanted.end(), key) != m_wanted.end())
-            m_ready.push_back(Slot{std::move(key), std::move(picture)});
-        m_changed.notify_all();
+        const PreparedKey key = *next;
+        m_inFlight.push_back(key);
+        prepareAndFile(lock, key);
     }
 }
 
@@ -105,7 +134,7 @@ std::optional<platform::Bitmap32> PicturePrefetcher::obtain(const PreparedKey& k
         std::unique_lock lock(m_mutex);
         // The worker is at this very picture: finishing it is sooner than
         // starting over.
-        m_changed.wait(lock, [&] { return !m_inFlight || !(*m_inFlight == key); });
+        m_changed.wait(lock, [&] { return !isInFlightLocked(key); });
         const auto slot = std::find_if(m_ready.begin(), m_ready.end(),
                                        [&](const Slot& s) { return s.key == key; });
         if (slot != m_ready.end()) {
@@ -141,7 +170,7 @@ int PicturePrefetcher::preparedCount() const
 void PicturePrefetcher::waitUntilIdle() const
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_stop || (!m_inFlight && !hasWorkLocked()); });
+    m_changed.wait(lock, [this] { return m_stop || (m_inFlight.empty() && !hasWorkLocked()); });
 }
 
 } // namespace viewer

@@ -60,6 +60,12 @@ public:
     // for the worker when it is at it), else prepared now on this thread.
     // nullopt when the picture cannot be made.
     std::optional<platform::Bitmap32> obtain(const PreparedKey& key);
+    // Starts preparing `key` at once, on a thread of its own at the
+    // interface's priority rather than the worker's lower one: the picture a
+    // show starts with, wanted as soon as possible. It is held as a wanted
+    // picture is, alone: obtain() hands it over (waiting for it when
+    // needed), and a want() that does not name it drops it.
+    void prepareFirst(PreparedKey key);
     // Drops every prepared and queued picture.
     void clear();
 
@@ -84,16 +90,20 @@ private:
 
     void run();
     bool hasWorkLocked() const;
+    bool isInFlightLocked(const PreparedKey& key) const;
+    // Prepares `key`, files the result if it is still wanted, and wakes the waiters.
+    void prepareAndFile(std::unique_lock<std::mutex>& lock, const PreparedKey& key);
 
     Prepare m_prepare;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<PreparedKey> m_wanted;
     std::list<Slot> m_ready;
-    std::optional<PreparedKey> m_inFlight;
+    std::vector<PreparedKey> m_inFlight; // being prepared by the worker or prepareFirst()
     Counts m_counts;
     bool m_stop = false;
     std::thread m_worker;
+    std::thread m_first;
 };
 
 } // namespace viewer

@@ -138,6 +138,13 @@ void TFormViewer::Timer1Timer()
     FinishFade();
 }
 
+void TFormViewer::StepFadeAtOnce()
+{
+    Timer1Timer();
+    if (Timer1.isActive())
+        Timer1.start();
+}
+
 void TFormViewer::FinishFade()
 {
     if (!ImgView32Preview->layer())

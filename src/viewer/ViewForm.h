@@ -65,6 +65,10 @@ public:
     void showOnDisplay(QScreen* display);
 
     void Timer1Timer();
+    // Takes the first step of a fade just begun now instead of at the next
+    // tick of Timer1, and starts Timer1's interval over from here, so that
+    // the fade keeps its steps and its pace.
+    void StepFadeAtOnce();
     void TimerGIFTimer();
 
     // Wheel turns counted since the last move; the fourth turn moves.

@@ -246,11 +246,16 @@ TEST_F(Slideshow, ASecondAdvanceDuringAFadeFadesOverThePictureBeingFadedIn)
         viewer->Timer1Timer();
     ASSERT_EQ(shown(), QColor(Qt::red));
 
+    // Green and blue were prepared ahead: each fade takes its first step with
+    // the command.
     main.ToolButtonSlideshowNext->click();
-    for (int i = 0; i < 13; ++i) // green half faded in
+    for (int i = 0; i < 12; ++i) // green half faded in
         viewer->Timer1Timer();
     main.ToolButtonSlideshowNext->click();
-    EXPECT_EQ(shown(), QColor(Qt::green)) << "the picture before must not come back";
+    const QColor overGreen = shown(); // blue's first step over all of green
+    EXPECT_EQ(overGreen.red(), 0) << "the picture before must not come back";
+    EXPECT_EQ(overGreen.green(), 255 - 9);
+    EXPECT_EQ(overGreen.blue(), 9);
     while (view->layerCount() == 1)
         viewer->Timer1Timer();
     EXPECT_EQ(shown(), QColor(Qt::blue));
