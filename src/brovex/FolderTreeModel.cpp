@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QTimer>
@@ -123,6 +124,7 @@ QModelIndex FolderTreeModel::indexOf(const QString& path)
 {
     if (!path.startsWith(u'/'))
         return {};
+    m_pinned = path;
     Node* node = m_root.children.front().get();
     if (node->state == Node::State::Unread)
         read(node);
@@ -234,8 +236,17 @@ void FolderTreeModel::merge(Node* node, const QStringList& names)
     const QModelIndex parentIndex = indexOfNode(node);
     std::vector<std::unique_ptr<Node>>& children = node->children;
 
-    // Rows whose folders are gone, in runs.
-    const QSet<QString> wanted(names.begin(), names.end());
+    // Rows whose folders are gone, in runs. The folder on the way to the
+    // last path asked for stays while it is there, even when the reading
+    // leaves it out (a hidden folder).
+    QSet<QString> wanted(names.begin(), names.end());
+    const QString path = pathOf(node);
+    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+    if (m_pinned.startsWith(prefix)) {
+        const QString next = m_pinned.mid(prefix.size()).section(u'/', 0, 0);
+        if (!next.isEmpty() && !wanted.contains(next) && QFileInfo(prefix + next).isDir())
+            wanted.insert(next);
+    }
     for (int r = int(children.size()) - 1; r >= 0; --r) {
         if (wanted.contains(children[size_t(r)]->name))
             continue;
@@ -256,7 +267,8 @@ void FolderTreeModel::merge(Node* node, const QStringList& names)
     for (int i = 0; i < names.size(); ++i)
         position.insert(names[i], i);
     const auto before = [&](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
-        return position.value(a->name) < position.value(b->name);
+        return position.value(a->name, int(names.size())) <
+               position.value(b->name, int(names.size()));
     };
     if (!std::is_sorted(children.begin(), children.end(), before)) {
         Q_EMIT layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});

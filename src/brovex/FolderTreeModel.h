@@ -94,6 +94,7 @@ private:
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_rereadTimer = nullptr;
     QSet<QString> m_changed;
+    QString m_pinned; // the last path asked for
     std::atomic<bool> m_stopping{false};
     // Last: waited for first, before what its answers would touch.
     QThreadPool m_pool;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -306,6 +307,29 @@ TEST_F(BrovexLibrary, FilesThatAppearOrVanishOnDiskShowWithoutARefresh)
     ASSERT_TRUE(QTest::qWaitFor([&] { return status().contains(QStringLiteral("does not exist")); },
                                 10000));
     EXPECT_EQ(folder(), sub);
+}
+
+TEST_F(BrovexLibrary, AHiddenFolderOpenedByItsPathIsReadOnce)
+{
+    // Hidden folders are not rows of the folder tree, but one typed into
+    // the path field is shown there while it is open, and its folder is not
+    // read again and again to place it.
+    QDir(dir.path()).mkpath(QStringLiteral(".hidden/inside"));
+    ASSERT_TRUE(open(dir.path()));
+    auto* folders =
+        recorder.window->findChild<QAbstractItemModel*>(QStringLiteral("BrovexFolderModel"));
+    ASSERT_NE(folders, nullptr);
+    QSignalSpy reads(folders, SIGNAL(folderRead(QString)));
+    typeFolder(dir.file(QStringLiteral(".hidden")));
+    EXPECT_EQ(folder(), dir.file(QStringLiteral(".hidden")));
+    QTest::qWait(1500);
+    QStringList read;
+    for (const QList<QVariant>& r : reads)
+        read << r.first().toString();
+    EXPECT_LE(read.count(dir.path()), 2) << read.join(u' ').toStdString();
+    const QModelIndex inTree = control<QTreeView>("BrovexFolders")->currentIndex();
+    EXPECT_EQ(inTree.data(Qt::UserRole + 1).toString(), dir.file(QStringLiteral(".hidden")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows() == 1; })); // inside
 }
 
 // Runs `act` on the modal dialog once it is open, from inside its event loop.
