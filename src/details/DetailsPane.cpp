@@ -3,13 +3,13 @@
 #include "details/DetailsListModel.h"
 #include "details/DetailsReader.h"
 #include "platform/FileWriting.h"
+#include "platform/system/ThreadHandOver.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPointer>
 #include <QTreeView>
 
 namespace details {
@@ -18,6 +18,29 @@ namespace {
 
 // How long a fill may keep the previous file's details on show.
 constexpr int kStaleMs = 150;
+
+QEvent::Type detailsReadEventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+// A file's details, read on the reader's thread and posted to the pane.
+// The event owns the list, so it is freed on the pane's thread, with the
+// event, whether it was delivered or not.
+class DetailsReadEvent : public QEvent
+{
+public:
+    DetailsReadEvent(std::uint64_t request, QString fileName, DetailsList list)
+        : QEvent(detailsReadEventType()), request(request), fileName(std::move(fileName)),
+          list(std::move(list))
+    {}
+    ~DetailsReadEvent() override { platform::handedOver(this); }
+
+    const std::uint64_t request;
+    const QString fileName;
+    const DetailsList list;
+};
 
 } // namespace
 
@@ -63,16 +86,11 @@ DetailsPane::DetailsPane(QTreeView* view, DetailsListModel* model, DetailsPaneHo
     });
 
     // Results come back on the reader's thread and are shown on this one.
+    // The reader is joined before this object's QObject part goes, and Qt
+    // drops what is still posted to it then.
     m_reader = std::make_unique<DetailsReader>(
-        [pane = QPointer<DetailsPane>(this)](std::uint64_t request, const QString& fileName,
-                                             const DetailsList& list) {
-            QMetaObject::invokeMethod(
-                pane.data(),
-                [pane, request, fileName, list] {
-                    if (pane)
-                        pane->showResult(request, fileName, list);
-                },
-                Qt::QueuedConnection);
+        [this](std::uint64_t request, const QString& fileName, const DetailsList& list) {
+            platform::postHandOver(this, new DetailsReadEvent(request, fileName, list));
         });
 }
 
@@ -83,6 +101,16 @@ void DetailsPane::FillDetailsList(const QString& fileName)
     m_filling = true;
     m_reader->request(++m_request, fileName);
     m_stale.start();
+}
+
+bool DetailsPane::event(QEvent* event)
+{
+    platform::handedOver(event);
+    if (event->type() != detailsReadEventType())
+        return QObject::event(event);
+    const auto* read = static_cast<const DetailsReadEvent*>(event);
+    showResult(read->request, read->fileName, read->list);
+    return true;
 }
 
 void DetailsPane::showResult(std::uint64_t request, const QString& fileName,

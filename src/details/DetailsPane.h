@@ -64,6 +64,9 @@ Q_SIGNALS:
     // The details of a file are shown.
     void filled(const QString& fileName);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void showResult(std::uint64_t request, const QString& fileName, const DetailsList& list);
     void afterReset();

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "GIFAnimations32.h"
+#include "platform/system/ThreadHandOver.h"
 #include "platform/widgets/PackedImage.h"
 
-#include <QImage>
-
 #include <QEvent>
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -48,7 +48,7 @@ struct TThumbPacket
 inline constexpr QEvent::Type WM_THUMBNAIL_READY = QEvent::Type(3075);
 
 // Carries a finished packet to the GUI thread; the event owns the packet
-// until the receiver takes it.
+// until the receiver takes it. Posted with platform::postHandOver.
 class TThumbnailReadyEvent : public QEvent
 {
 public:
@@ -56,6 +56,7 @@ public:
         : QEvent(WM_THUMBNAIL_READY), m_packet(std::move(packet))
     {
     }
+    ~TThumbnailReadyEvent() override { platform::handedOver(this); }
     std::unique_ptr<TThumbPacket> takePacket() { return std::move(m_packet); }
 
 private:

@@ -106,7 +106,7 @@ void TThumbnailThread::Execute()
             if (FTerminated.load(std::memory_order_acquire) || !request->Handle)
                 continue;
             auto event = std::make_unique<TThumbnailReadyEvent>(std::move(packet));
-            QCoreApplication::postEvent(request->Handle, event.release());
+            platform::postHandOver(request->Handle, event.release());
         } catch (...) {
             // No result for this request; the next one is taken.
         }

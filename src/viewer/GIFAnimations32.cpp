@@ -2,11 +2,13 @@
 
 #include "ViewForm.h"
 #include "platform/bitmap32/Resample.h"
+#include "platform/system/ThreadHandOver.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <atomic>
+#include <functional>
 
 namespace viewer {
 
@@ -32,6 +34,7 @@ public:
 protected:
     bool event(QEvent* event) override
     {
+        platform::handedOver(event);
         if (event->type() != MSG_ANIMGIFREADY_FOR_VIEW())
             return QObject::event(event);
         auto* ready = static_cast<TAnimGIFReadyEvent*>(event);
@@ -44,6 +47,9 @@ private:
     explicit AnimGIFHandOver(QObject* parent) : QObject(parent) {}
 };
 
+// What the background decodings are handed over by (its address).
+const char kDecodingTasks = 0;
+
 } // namespace
 
 TAnimGIFDecideThread::TAnimGIFDecideThread(const QString& FileName) : FFileName(FileName)
@@ -54,11 +60,13 @@ TAnimGIFDecideThread::TAnimGIFDecideThread(const QString& FileName) : FFileName(
 TAnimGIFDecideThread::~TAnimGIFDecideThread()
 {
     wait();
+    platform::handedOver(this);
 }
 
 void TAnimGIFDecideThread::run()
 {
     IsAnimatedGIF = imaging::CountGIFFrames(FFileName, 2) > 1;
+    platform::handingOver(this);
 }
 
 TAnimGIFLoadThread::TAnimGIFLoadThread(const QString& FileName, int ThumbnailWidth,
@@ -72,6 +80,7 @@ TAnimGIFLoadThread::TAnimGIFLoadThread(const QString& FileName, int ThumbnailWid
 TAnimGIFLoadThread::~TAnimGIFLoadThread()
 {
     wait();
+    platform::handedOver(this);
 }
 
 void TAnimGIFLoadThread::run()
@@ -82,6 +91,7 @@ void TAnimGIFLoadThread::run()
     } catch (...) {
         GIFFramesList.reset(); // the thread ends without a result
     }
+    platform::handingOver(this);
 }
 
 void waitForGIFThread(const QThread& thread)
@@ -90,6 +100,7 @@ void waitForGIFThread(const QThread& thread)
         QThread::msleep(1);
         QCoreApplication::processEvents();
     }
+    platform::handedOver(&thread);
 }
 
 QEvent::Type MSG_ANIMGIFREADY_FOR_VIEW()
@@ -104,7 +115,10 @@ TAnimGIFReadyEvent::TAnimGIFReadyEvent(std::unique_ptr<imaging::TGIFFramesList> 
       Target(std::move(target))
 {}
 
-TAnimGIFReadyEvent::~TAnimGIFReadyEvent() = default;
+TAnimGIFReadyEvent::~TAnimGIFReadyEvent()
+{
+    platform::handedOver(this);
+}
 
 void StartBackgroundGIFDecoding(const QString& FileName, int ImageWidth, int ImageHeight,
                                 TFormViewer* target)
@@ -112,7 +126,8 @@ void StartBackgroundGIFDecoding(const QString& FileName, int ImageWidth, int Ima
     AnimGIFHandOver& handOver = AnimGIFHandOver::instance();
     ++handOver.pending;
     QPointer<TFormViewer> guard(target);
-    handOver.pool.start([&handOver, FileName, ImageWidth, ImageHeight, guard] {
+    std::function<void()> task = [&handOver, FileName, ImageWidth, ImageHeight, guard] {
+        platform::handedOver(&kDecodingTasks);
         std::unique_ptr<imaging::TGIFFramesList> frames;
         try {
             frames = imaging::LoadGIFFramesList(FileName, ImageWidth, ImageHeight, false, false);
@@ -122,8 +137,11 @@ void StartBackgroundGIFDecoding(const QString& FileName, int ImageWidth, int Ima
             --handOver.pending;
             return;
         }
-        QCoreApplication::postEvent(&handOver, new TAnimGIFReadyEvent(std::move(frames), guard));
-    });
+        platform::postHandOver(&handOver, new TAnimGIFReadyEvent(std::move(frames), guard));
+    };
+    // The pool hands the task to one of its threads with Qt's own locks.
+    platform::handingOver(&kDecodingTasks);
+    handOver.pool.start(std::move(task));
 }
 
 int pendingBackgroundGIFDecodings()

@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace tags = platform::exif::tags;
@@ -14,33 +13,18 @@ using exiftest::TiffBuilder;
 
 namespace {
 
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testsupport::ProgramRun;
 
+// The program without any display, in a known locale.
 ProgramRun runProgram(const QStringList& arguments)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VISTRELLO_PROGRAM), arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "the program did not end normally: "
-                      << process.readAllStandardError().toStdString();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    const ProgramRun run = testsupport::runProgram(
+        QStringLiteral(VISTRELLO_PROGRAM), arguments,
+        {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+         QStringLiteral("QT_QPA_PLATFORM")},
+        {{QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")}});
+    if (!run.exited)
+        ADD_FAILURE() << "the program did not end normally: " << run.err.toStdString();
     return run;
 }
 

@@ -5,11 +5,19 @@
 #include <QFile>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -109,6 +117,72 @@ void turnWheel(QWidget* under, bool towardsUser)
                                              window->mapToGlobal(local), QPoint(),
                                              QPoint(0, towardsUser ? -120 : 120));
     QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+ProgramRun runProgram(const QString& program, const QStringList& arguments,
+                      const QStringList& unset,
+                      const std::vector<std::pair<QString, QString>>& set, int timeoutMs)
+{
+    ProgramRun run;
+    const QTemporaryDir dir;
+    const QByteArray outPath = QFile::encodeName(dir.filePath(QStringLiteral("out")));
+    const QByteArray errPath = QFile::encodeName(dir.filePath(QStringLiteral("err")));
+
+    std::vector<QByteArray> args{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        args.push_back(argument.toLocal8Bit());
+    std::vector<QByteArray> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const QByteArray variable(*entry);
+        const QString name = QString::fromLocal8Bit(variable.left(variable.indexOf('=')));
+        const bool replaced = std::any_of(set.begin(), set.end(),
+                                          [&](const auto& pair) { return pair.first == name; });
+        if (!unset.contains(name) && !replaced)
+            env.push_back(variable);
+    }
+    for (const auto& [name, value] : set)
+        env.push_back((name + u'=' + value).toLocal8Bit());
+    const auto pointers = [](std::vector<QByteArray>& list) {
+        std::vector<char*> out;
+        for (QByteArray& item : list)
+            out.push_back(item.data());
+        out.push_back(nullptr);
+        return out;
+    };
+    std::vector<char*> argv = pointers(args);
+    std::vector<char*> envp = pointers(env);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        run.err = QString::fromLocal8Bit(std::strerror(spawned));
+        return run;
+    }
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    pid_t ended = 0;
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else if (ended == pid && WIFEXITED(status)) {
+        run.exited = true;
+        run.exitCode = WEXITSTATUS(status);
+    }
+    run.out = QString::fromUtf8(readAll(QFile::decodeName(outPath)));
+    run.err = QString::fromUtf8(readAll(QFile::decodeName(errPath)));
+    return run;
 }
 
 } // namespace testsupport

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -67,6 +70,26 @@ private:
 // while they leave it unhandled. (An event sent straight to a widget is not
 // passed on.)
 void turnWheel(QWidget* under, bool towardsUser);
+
+// How a program run by runProgram ended and what it printed.
+struct ProgramRun
+{
+    bool exited = false; // false when it was killed by a signal or timed out
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs `program` with `arguments` and this process's environment, less the
+// variables `unset` and with `set` added, with no input; waits up to
+// `timeoutMs` (then kills it) and gives what it wrote. It is started with
+// posix_spawn, not QProcess: QProcess starts a program from a clone that
+// shares this process's memory, after which ThreadSanitizer no longer sees
+// the locks this thread takes and reports races in code that is sound.
+ProgramRun runProgram(const QString& program, const QStringList& arguments,
+                      const QStringList& unset = {},
+                      const std::vector<std::pair<QString, QString>>& set = {},
+                      int timeoutMs = 30000);
 
 // UTF-16LE bytes of `text`, without byte-order mark.
 QByteArray utf16le(const QString& text);

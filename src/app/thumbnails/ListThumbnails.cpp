@@ -3,6 +3,7 @@
 #include "imagelist/ImageListModel.h"
 #include "imaging/LogicalProcessorInformation.h"
 #include "imaging/ThumbnailsProcessing.h"
+#include "platform/system/ThreadHandOver.h"
 
 #include <algorithm>
 
@@ -115,6 +116,7 @@ void ListThumbnails::TerminateThumbnailThreads()
 
 bool ListThumbnails::event(QEvent* e)
 {
+    platform::handedOver(e); // the workers post with platform::postHandOver
     if (e->type() == imaging::WM_THUMBNAIL_READY) {
         // A faulty packet must not stop the window: errors end here.
         try {
