@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -163,9 +164,21 @@ bool takenColourSpace(J_COLOR_SPACE space)
     return space == JCS_GRAYSCALE || space == JCS_YCbCr || space == JCS_RGB;
 }
 
+// The scale the stored picture is decoded at, as libjpeg's numerator over
+// denominator; a numerator of 0 declines the picture. The decoded picture
+// must cover `cover`, else the decoding is declined too.
+struct Scale
+{
+    unsigned int num = 1;
+    unsigned int denom = 1;
+    QSize cover;
+};
+using ScaleChoice = std::function<Scale(QSize stored)>;
+
 // False when libjpeg gave up or the picture is not one this path takes.
 // Allocates job.pixels only after the header has been checked.
-bool run(Job& job, const unsigned char* data, unsigned long size, int sizeHint, bool allScans)
+bool run(Job& job, const unsigned char* data, unsigned long size, const ScaleChoice& chooseScale,
+         bool allScans)
 {
     jpeg_decompress_struct& cinfo = job.cinfo;
     cinfo.err = jpeg_std_error(&job.error.pub);
@@ -184,9 +197,11 @@ bool run(Job& job, const unsigned char* data, unsigned long size, int sizeHint, 
         !takenColourSpace(cinfo.jpeg_color_space) || cinfo.data_precision != 8)
         return false;
 
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = unsigned(
-        jpegScaleDenominator(QSize(int(cinfo.image_width), int(cinfo.image_height)), sizeHint));
+    const Scale scale = chooseScale(QSize(int(cinfo.image_width), int(cinfo.image_height)));
+    if (scale.num == 0)
+        return false;
+    cinfo.scale_num = scale.num;
+    cinfo.scale_denom = scale.denom;
     cinfo.out_color_space = JCS_EXT_BGRA;
     jpeg_calc_output_dimensions(&cinfo);
 
@@ -206,14 +221,13 @@ bool run(Job& job, const unsigned char* data, unsigned long size, int sizeHint, 
             thinned = WithoutScans(QByteArrayView(data, qsizetype(size)), dcOnly);
         if (thinned) {
             job.thinned = std::move(*thinned);
-            const unsigned int denominator = cinfo.scale_denom;
             jpeg_abort_decompress(&cinfo);
             jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(job.thinned.constData()),
                          (unsigned long)(job.thinned.size()));
             if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !cinfo.progressive_mode)
                 return false;
-            cinfo.scale_num = 1;
-            cinfo.scale_denom = denominator;
+            cinfo.scale_num = scale.num;
+            cinfo.scale_denom = scale.denom;
             cinfo.out_color_space = JCS_EXT_BGRA;
             cinfo.do_block_smoothing = FALSE;
             jpeg_calc_output_dimensions(&cinfo);
@@ -222,7 +236,8 @@ bool run(Job& job, const unsigned char* data, unsigned long size, int sizeHint, 
 
     const int w = int(cinfo.output_width);
     const int h = int(cinfo.output_height);
-    if (w <= 0 || h <= 0 || !platform::fitsBitmapLimit(w, h) || cinfo.output_components != 4)
+    if (w <= 0 || h <= 0 || !platform::fitsBitmapLimit(w, h) || cinfo.output_components != 4 ||
+        w < scale.cover.width() || h < scale.cover.height())
         return false;
     job.pixels = platform::PixelBuffer::allocate(w, h, false);
 
@@ -252,9 +267,10 @@ bool looksLikeJpeg(QByteArrayView bytes)
            uchar(bytes[2]) == 0xFF;
 }
 
-std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int sizeHint,
-                                                      bool allScans,
-                                                      const std::atomic<bool>* cancel)
+namespace {
+
+std::optional<platform::PixelBuffer> decode(QByteArrayView bytes, const ScaleChoice& chooseScale,
+                                            bool allScans, const std::atomic<bool>* cancel)
 {
     if (!looksLikeJpeg(bytes))
         return std::nullopt;
@@ -262,12 +278,60 @@ std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int 
         Job job;
         job.progress.cancel = cancel;
         if (!run(job, reinterpret_cast<const unsigned char*>(bytes.data()),
-                 (unsigned long)(bytes.size()), std::max(0, sizeHint), allScans))
+                 (unsigned long)(bytes.size()), chooseScale, allScans))
             return std::nullopt;
         return std::move(job.pixels);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+}
+
+// ceil(side * n / 8), the size libjpeg gives a side decoded at n/8.
+std::int64_t eighths(int side, int n)
+{
+    return (std::int64_t(side) * n + 7) / 8;
+}
+
+} // namespace
+
+int coveringEighths(QSize stored, QSize needed)
+{
+    if (stored.isEmpty() || needed.isEmpty())
+        return 8;
+    for (int n = 1; n < 8; ++n)
+        if (eighths(stored.width(), n) >= needed.width() &&
+            eighths(stored.height(), n) >= needed.height())
+            return n;
+    return 8;
+}
+
+std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int sizeHint,
+                                                      bool allScans,
+                                                      const std::atomic<bool>* cancel)
+{
+    sizeHint = std::max(0, sizeHint);
+    return decode(
+        bytes,
+        [sizeHint](QSize stored) {
+            return Scale{1, unsigned(jpegScaleDenominator(stored, sizeHint))};
+        },
+        allScans, cancel);
+}
+
+std::optional<platform::PixelBuffer> DecodeJpegCovering(QByteArrayView bytes,
+                                                        const std::function<QSize(QSize)>& needed,
+                                                        const std::atomic<bool>* cancel)
+{
+    return decode(
+        bytes,
+        [&](QSize stored) {
+            const QSize cover = needed(stored);
+            const int n = coveringEighths(stored, cover);
+            if (cover.isEmpty() || n >= 8)
+                return Scale{0, 8, cover};
+            return Scale{unsigned(n), 8, cover};
+        },
+        false, cancel);
 }
 
 std::optional<QByteArray> ReadJpegFile(const QString& fileName, qint64 maxBytes)

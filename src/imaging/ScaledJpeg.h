@@ -4,7 +4,9 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QSize>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +31,20 @@ bool looksLikeJpeg(QByteArrayView bytes);
 std::optional<platform::PixelBuffer> DecodeJpegScaled(QByteArrayView bytes, int sizeHint,
                                                       bool allScans = false,
                                                       const std::atomic<bool>* cancel = nullptr);
+
+// The smallest n from 1 to 7 for which the stored picture decoded at n/8
+// (each side rounded up, as libjpeg does) covers `needed` in both
+// directions; 8 when none does or either size is empty.
+int coveringEighths(QSize stored, QSize needed);
+
+// The decoding of DecodeJpegScaled() at the scale coveringEighths() gives
+// for the size `needed` asks for, given the stored size once the header is
+// read. Nothing, besides all that DecodeJpegScaled() declines, when
+// `needed` gives an empty size (the picture is refused) or only the full
+// scale covers it: the general loader is as quick there.
+std::optional<platform::PixelBuffer> DecodeJpegCovering(QByteArrayView bytes,
+                                                        const std::function<QSize(QSize)>& needed,
+                                                        const std::atomic<bool>* cancel = nullptr);
 
 // The JPEG stream without its AC scans (spectral start above 0, one
 // component) of the components with the given ids, ended by an

@@ -2,6 +2,7 @@
 
 #include "Resizer.h"
 #include "imaging/FreeImageLoader.h"
+#include "imaging/ScaledJpeg.h"
 #include "platform/bitmap32/ImageFileLoader.h"
 #include "platform/bitmap32/Transforms.h"
 #include "platform/exif/ExifReader.h"
@@ -74,6 +75,45 @@ bool readInto(QImageReader& reader, QSize size, platform::Bitmap32& bitmap)
     return true;
 }
 
+// The size of the stored picture (before its orientation is applied) that
+// covers the part of `target` it will fill once turned.
+QSize coveredSize(QSize stored, QSize target, int orientation)
+{
+    const QSize shown = swapsSides(orientation) ? stored.transposed() : stored;
+    QSize needed = fittedRect(shown, target.width(), target.height()).size();
+    if (swapsSides(orientation))
+        needed.transpose();
+    return needed;
+}
+
+// A JPEG larger than the part of `target` it fills, decoded by libjpeg at
+// the smallest n/8 scale that still covers that part, straight into 32-bit
+// pixels. False for everything else (no JPEG, full scale needed, a colour
+// space or damage that decoder does not take): the other loaders follow.
+bool loadScaledJpeg(const QString& fileName, QSize target, int orientation,
+                    platform::Bitmap32& bitmap)
+{
+    // Larger files than a picture within the bitmap limit makes are left
+    // to the other loaders.
+    constexpr qint64 kMaxJpegFileBytes = platform::kMaxBitmapBytes / 2;
+    const std::optional<QByteArray> bytes = imaging::ReadJpegFile(fileName, kMaxJpegFileBytes);
+    if (!bytes)
+        return false;
+    std::optional<platform::PixelBuffer> pixels =
+        imaging::DecodeJpegCovering(*bytes, [&](QSize stored) {
+            // Pictures beyond the limit are refused at any scale, as
+            // the other loaders refuse them.
+            if (!platform::fitsBitmapLimit(stored.width(), stored.height()))
+                return QSize();
+            return coveredSize(stored, target, orientation);
+        });
+    if (!pixels)
+        return false;
+    const std::lock_guard guard(bitmap);
+    bitmap.backend().adoptSurface(std::move(*pixels));
+    return true;
+}
+
 // Decodes a JPEG at the reduced DCT scale that still covers the part of
 // `target` it will fill (at full scale when none does). False when the file
 // is no JPEG, its size is unknown or too large, or the decoder fails; the
@@ -88,11 +128,7 @@ bool loadJpeg(const QString& fileName, QSize target, int orientation, platform::
     const QSize stored = reader.size();
     if (stored.isEmpty() || !platform::fitsBitmapLimit(stored.width(), stored.height()))
         return false;
-    const QSize shown = swapsSides(orientation) ? stored.transposed() : stored;
-    QSize needed = fittedRect(shown, target.width(), target.height()).size();
-    if (swapsSides(orientation))
-        needed.transpose();
-    const int d = jpegReduction(stored, needed);
+    const int d = jpegReduction(stored, coveredSize(stored, target, orientation));
     if (d > 1)
         reader.setScaledSize(stored / d);
     return readInto(reader, stored / d, bitmap);
@@ -101,7 +137,8 @@ bool loadJpeg(const QString& fileName, QSize target, int orientation, platform::
 std::optional<platform::Bitmap32> decode(const QString& fileName, QSize target, int orientation)
 {
     platform::Bitmap32 bitmap;
-    if (loadJpeg(fileName, target, orientation, bitmap) ||
+    if (loadScaledJpeg(fileName, target, orientation, bitmap) ||
+        loadJpeg(fileName, target, orientation, bitmap) ||
         platform::loadBitmap32FromFile(fileName, bitmap) ||
         imaging::LoadImageToBitmap(fileName, bitmap))
         return bitmap;

@@ -14,8 +14,8 @@ namespace viewer {
 // `target` size: decoded (the platform's generic loader first, FreeImage
 // second), turned by its EXIF orientation, letterboxed, and watermarked with
 // GetPhotoName of the file when `watermark` is given. A JPEG is decoded at
-// the reduced DCT scale (1/2, 1/4, 1/8) that still covers the size it is
-// fitted to, which gives the same picture sooner. nullopt when the file is
+// the smallest DCT scale (n/8) that still covers the size it is fitted to,
+// which gives the same picture sooner. nullopt when the file is
 // missing or neither loader can decode it, or `target` is empty; never
 // throws. Runs on any thread; touches no window.
 std::optional<platform::Bitmap32> preparePicture(const QString& fileName, QSize target,

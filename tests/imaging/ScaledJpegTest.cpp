@@ -121,6 +121,52 @@ TEST(ScaledJpeg, DecodesAtTheSmallestScaleThatCoversTheHintWithItsColours)
     EXPECT_TRUE(near(at(*progressive, 120, 30), qRgb(30, 200, 30)));
 }
 
+// Decoding to cover a size takes the smallest n/8 whose picture covers it in
+// both directions, and declines where only the full scale would.
+TEST(ScaledJpeg, DecodingToCoverASizeTakesTheSmallestEighthThatCoversBothSides)
+{
+    const struct
+    {
+        QSize picture;
+        QSize needed;
+        QSize decoded; // empty: declined
+    } cases[] = {
+        {{1600, 1200}, {540, 405}, {600, 450}},   // 3/8: 2/8 is 400 wide
+        {{1600, 1200}, {600, 450}, {600, 450}},   // 3/8 covers exactly
+        {{1600, 1200}, {601, 300}, {800, 600}},   // the width alone asks for 4/8
+        {{1600, 1200}, {300, 451}, {800, 600}},   // the height alone asks for 4/8
+        {{1600, 1200}, {100, 75}, {200, 150}},    // 1/8
+        {{1601, 1201}, {1300, 975}, {1401, 1051}}, // 7/8, rounded up
+        {{1600, 1200}, {1401, 1051}, {}},         // only the full scale covers
+        {{1600, 1200}, {}, {}},                   // refused by the caller
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height()
+                                        << " to cover " << c.needed.width() << "x"
+                                        << c.needed.height());
+        QSize asked;
+        const auto pixels = imaging::DecodeJpegCovering(
+            jpegOf(quadrants(c.picture.width(), c.picture.height())), [&](QSize stored) {
+                asked = stored;
+                return c.needed;
+            });
+        EXPECT_EQ(asked, c.picture);
+        if (c.decoded.isEmpty()) {
+            EXPECT_FALSE(pixels);
+            continue;
+        }
+        ASSERT_TRUE(pixels);
+        ASSERT_EQ(QSize(pixels->width(), pixels->height()), c.decoded);
+        const int w = pixels->width(), h = pixels->height();
+        EXPECT_TRUE(near(at(*pixels, w / 4, h / 4), qRgb(230, 30, 30)));
+        EXPECT_TRUE(near(at(*pixels, w * 3 / 4, h * 3 / 4), qRgb(240, 240, 240)));
+    }
+    // What the scaled decoder does not take is declined here as well.
+    EXPECT_FALSE(imaging::DecodeJpegCovering(cmykJpeg(640, 480), [](QSize) {
+        return QSize(80, 60);
+    }));
+}
+
 TEST(ScaledJpeg, AProgressiveJpegAtAnEighthSkipsTheScansItDoesNotReadWithTheSamePixels)
 {
     // Noise in every channel, so that every scan carries data.

@@ -72,18 +72,21 @@ bool near(Color32 c, QRgb expected, int tolerance = 40)
            std::abs(platform::blueOf(c) - qBlue(expected)) <= tolerance;
 }
 
-// Mean absolute difference of all channels of two bitmaps of one size.
-double meanDifference(const Bitmap32& a, const Bitmap32& b)
+// Mean absolute difference of all channels of two bitmaps of one size, over
+// `rows` rows from `top` (all of them by default).
+double meanDifference(const Bitmap32& a, const Bitmap32& b, int top = 0, int rows = -1)
 {
+    if (rows < 0)
+        rows = a.height();
     double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
+    for (int y = top; y < top + rows; ++y)
         for (int x = 0; x < a.width(); ++x) {
             const Color32 p = a.pixel(x, y), q = b.pixel(x, y);
             sum += std::abs(platform::redOf(p) - platform::redOf(q)) +
                    std::abs(platform::greenOf(p) - platform::greenOf(q)) +
                    std::abs(platform::blueOf(p) - platform::blueOf(q));
         }
-    return sum / (3.0 * a.width() * a.height());
+    return sum / (3.0 * a.width() * rows);
 }
 
 TEST(ApplyExifOrientation, EachValueTurnsAndMirrorsAsDefined)
@@ -215,7 +218,10 @@ TEST_F(PreparePicture, ReducedJpegDecodingGivesTheSamePicture)
         {{1600, 1200}, 1, {300, 300}},   // 1/4 leaves room
         {{1600, 1200}, 1, {100, 100}},   // 1/8
         {{1600, 1200}, 6, {400, 400}},   // shown 300 x 400: 1/4
-        {{1600, 1200}, 8, {1920, 1080}}, // shown 810 x 1080: only 1/1 covers
+        {{1600, 1200}, 1, {600, 450}},   // 3/8 covers exactly
+        {{1600, 1200}, 6, {1920, 1080}}, // shown 810 x 1080: 6/8
+        {{1600, 1200}, 8, {1920, 1080}},
+        {{1600, 1200}, 1, {1500, 1200}}, // only 1/1 covers
         // Shown 512 x 128 from 1024 x 256: 1/2. Fitting the stored 256 x 1024
         // instead would ask for 32 x 128, and 1/8 would look covered.
         {{256, 1024}, 6, {1024, 128}},
@@ -244,6 +250,26 @@ TEST_F(PreparePicture, ReducedJpegDecodingGivesTheSamePicture)
         // Decoding paths differ by a level or two; a picture decoded too
         // small and enlarged loses the ripple and differs by over 6.
         EXPECT_LT(meanDifference(*shown, reference), 3.0);
+    }
+}
+
+// A JPEG cut off part way is shown as far as it was read, at a reduced
+// scale as well as in full.
+TEST_F(PreparePicture, ACutOffJpegShowsWhatWasRead)
+{
+    const QByteArray jpeg = encoded(photoLike({1600, 1200}), "JPEG", 92);
+    const QString whole = dir.write("whole.jpg", jpeg);
+    const QString cut = dir.write("cut.jpg", jpeg.left(jpeg.size() / 2));
+    for (const QSize target : {QSize(400, 300), QSize(1600, 1200)}) {
+        SCOPED_TRACE(target.width());
+        const auto full = preparePicture(whole, target, nullptr);
+        const auto part = preparePicture(cut, target, nullptr);
+        ASSERT_TRUE(full && part);
+        ASSERT_EQ(part->size(), target);
+        // The top third was in the file; the bottom fifth was not.
+        const int third = target.height() / 3, fifth = target.height() / 5;
+        EXPECT_LT(meanDifference(*part, *full, 0, third), 1.0);
+        EXPECT_GT(meanDifference(*part, *full, target.height() - fifth, fifth), 10.0);
     }
 }
 
