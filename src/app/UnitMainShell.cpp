@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "imaging/IconLoaderGR32FIHQ.h"
 #include "platform/MulDiv.h"
+#include "platform/system/ThreadHandOver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,6 +168,8 @@ void TFormMain::Settings1Click()
 
 bool ArrowKeysToFocus::eventFilter(QObject* watched, QEvent* event)
 {
+    // An application-wide filter sees the workers' events before their receivers.
+    platform::handedOver(event);
     if (event->type() != QEvent::KeyPress || FDelivering)
         return false;
     const int key = static_cast<QKeyEvent*>(event)->key();

@@ -1,5 +1,7 @@
 #include "RemoteKeys.h"
 
+#include "platform/system/ThreadHandOver.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -34,6 +36,8 @@ RemoteKeysInWindow::RemoteKeysInWindow(QWidget* window, std::function<bool()> ac
 
 bool RemoteKeysInWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // An application-wide filter sees the workers' events before their receivers.
+    platform::handedOver(event);
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return false;

@@ -44,7 +44,8 @@ inline void handedOver([[maybe_unused]] const void* what)
 
 // Posts `event`, made on this thread, to `receiver` on another. The
 // receiver's event() calls handedOver(event) before it looks at the event,
-// and so does the event's destructor (Qt deletes an event that it could not
+// and so do every filter installed on the application, which sees the event
+// first, and the event's destructor (Qt deletes an event that it could not
 // deliver).
 inline void postHandOver(QObject* receiver, QEvent* event)
 {
