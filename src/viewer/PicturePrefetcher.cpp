@@ -82,11 +82,15 @@ bool PicturePrefetcher::isInFlightLocked(const PreparedKey& key) const
 
 bool PicturePrefetcher::hasWorkLocked() const
 {
-    return std::any_of(m_wanted.begin(), m_wanted.end(), [this](const PreparedKey& key) {
-        return !isInFlightLocked(key) &&
-               std::none_of(m_ready.begin(), m_ready.end(),
-                            [&](const Slot& slot) { return slot.key == key; });
-    });
+    return std::any_of(m_wanted.begin(), m_wanted.end(),
+                       [this](const PreparedKey& key) { return needsPreparingLocked(key); });
+}
+
+bool PicturePrefetcher::needsPreparingLocked(const PreparedKey& key) const
+{
+    return !isInFlightLocked(key) &&
+           std::none_of(m_ready.begin(), m_ready.end(),
+                        [&](const Slot& slot) { return slot.key == key; });
 }
 
 void PicturePrefetcher::prepareAndFile(std::unique_lock<std::mutex>& lock, const PreparedKey& key)
@@ -118,9 +122,7 @@ void PicturePrefetcher::run()
         if (m_stop)
             return;
         const auto next = std::find_if(m_wanted.begin(), m_wanted.end(), [this](const auto& key) {
-            return !isInFlightLocked(key) &&
-                   std::none_of(m_ready.begin(), m_ready.end(),
-                                [&](const Slot& slot) { return slot.key == key; });
+            return needsPreparingLocked(key);
         });
         const PreparedKey key = *next;
         m_inFlight.push_back(key);

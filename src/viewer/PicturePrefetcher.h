@@ -91,6 +91,7 @@ private:
     void run();
     bool hasWorkLocked() const;
     bool isInFlightLocked(const PreparedKey& key) const;
+    bool needsPreparingLocked(const PreparedKey& key) const;
     // Prepares `key`, files the result if it is still wanted, and wakes the waiters.
     void prepareAndFile(std::unique_lock<std::mutex>& lock, const PreparedKey& key);
 

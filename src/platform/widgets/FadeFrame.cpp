@@ -48,11 +48,15 @@ int fadeWeight(int alpha)
     return (opacity256 * 255) >> 8;
 }
 
-Color32 blendFadeRow(Color32* dst, const Color32* base, const Color32* layer, std::size_t n,
-                     int weight)
+namespace {
+
+// The rows of a fade frame, over `base` or, without one, over black: the
+// same loop either way, so that both round alike.
+template <bool OverBlack>
+Color32 blendRow(Color32* dst, const Color32* base, const Color32* layer, std::size_t n, int weight)
 {
     const int a = weight;
-    const int b = 255 - weight;
+    const int b = OverBlack ? 0 : 255 - weight;
     Color32 all = 0xFFFFFFFFu;
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -62,7 +66,8 @@ Color32 blendFadeRow(Color32* dst, const Color32* base, const Color32* layer, st
     __m128i vall = _mm_set1_epi32(-1);
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        const __m128i d = OverBlack ? _mm_setzero_si128()
+                                    : _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
         vall = _mm_and_si128(vall, s);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
                          _mm_or_si128(interpolate255x4(s, va, d, vb), opaque));
@@ -73,37 +78,22 @@ Color32 blendFadeRow(Color32* dst, const Color32* base, const Color32* layer, st
 #endif
     for (; i < n; ++i) {
         all &= layer[i];
-        dst[i] = interpolate255(layer[i], a, base[i], b) | kOpaque;
+        dst[i] = interpolate255(layer[i], a, OverBlack ? 0 : base[i], b) | kOpaque;
     }
     return all;
 }
 
+} // namespace
+
+Color32 blendFadeRow(Color32* dst, const Color32* base, const Color32* layer, std::size_t n,
+                     int weight)
+{
+    return blendRow<false>(dst, base, layer, n, weight);
+}
+
 Color32 blendFadeRowOverBlack(Color32* dst, const Color32* layer, std::size_t n, int weight)
 {
-    const int a = weight;
-    Color32 all = 0xFFFFFFFFu;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi16(short(a));
-    const __m128i vb = _mm_setzero_si128();
-    const __m128i black = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(int(kOpaque));
-    __m128i vall = _mm_set1_epi32(-1);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + i));
-        vall = _mm_and_si128(vall, s);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                         _mm_or_si128(interpolate255x4(s, va, black, vb), opaque));
-    }
-    alignas(16) Color32 lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), vall);
-    all &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
-#endif
-    for (; i < n; ++i) {
-        all &= layer[i];
-        dst[i] = interpolate255(layer[i], a, 0, 0) | kOpaque;
-    }
-    return all;
+    return blendRow<true>(dst, nullptr, layer, n, weight);
 }
 
 void copyOpaqueRow(Color32* dst, const Color32* base, std::size_t n)
