@@ -48,17 +48,19 @@ int runProgram(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Vistrello"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(vistrello::kFileVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("vistrello"));
+
+    // The picture a show that starts by itself opens with is prepared while
+    // the rest starts and the windows are built; the slideshow takes it over
+    // from the prefetcher.
+    auto prefetcher = std::make_unique<viewer::PicturePrefetcher>(&viewer::preparePicture);
+    if (const std::optional<viewer::PreparedKey> first = startUpPictureKey())
+        prefetcher->prepareFirst(*first);
+
     registerApplicationFonts();
 
     // 3. Interface scaling (the main window fits it to the monitor and sets
     // the style to match).
     chooseDisplayScaling();
-
-    // The picture a show that starts by itself opens with is prepared while
-    // the windows are built; the slideshow takes it over from the prefetcher.
-    auto prefetcher = std::make_unique<viewer::PicturePrefetcher>(&viewer::preparePicture);
-    if (const std::optional<viewer::PreparedKey> first = startUpPictureKey())
-        prefetcher->prepareFirst(*first);
 
     // Run-time libraries are bound before any window exists.
     browser::LoadBrovexLibrary();

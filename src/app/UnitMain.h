@@ -293,6 +293,7 @@ private:
     void connectViewer(viewer::TFormViewer* viewer);
     std::unique_ptr<viewer::PicturePrefetcher> FPrefetcher;
     bool FPrefetchQueued = false;
+    int FShowRequests = 0; // pictures asked for by the show or a preview, to tell the newest
     // Asks the prefetcher for the pictures a move forward or backward from
     // the one on show would need.
     void PrefetchNeighbours();

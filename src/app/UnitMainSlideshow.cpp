@@ -7,6 +7,7 @@
 #include "app/Dialogs.h"
 #include "app/Settings.h"
 #include "app/ViewerScreens.h"
+#include "app/thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
 #include "platform/system/ScreenSaverInhibitor.h"
 #include "platform/widgets/ImgView32.h"
@@ -18,10 +19,12 @@
 #include "viewer/ViewForm.h"
 #include "viewer/ViewerScreenSaver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QListView>
+#include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
@@ -86,6 +89,14 @@ QList<QRect> displayBounds()
     for (const QScreen* screen : QGuiApplication::screens())
         bounds << screen->geometry();
     return bounds;
+}
+
+// Waits in the interface thread's event loop, woken by the preparing thread.
+viewer::PicturePrefetcher::Waiter eventLoopWaiter()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    return {[] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); },
+            [dispatcher] { dispatcher->wakeUp(); }};
 }
 
 } // namespace
@@ -309,6 +320,8 @@ void TFormMain::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
     if (!FormPreview || !QFileInfo(FileName).isFile())
         return;
     BusyCursor busy;
+    const int request = ++FShowRequests;
+    const QPointer<TFormViewer> window(FormPreview);
     SlideshowCurrentFileName = FileName;
     const QSize target = FormPreview->ImgView32Preview->size();
     const LiveSettings settings = currentSettings();
@@ -318,8 +331,13 @@ void TFormMain::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
     const std::optional<viewer::PreparedKey> key =
         viewer::PreparedKey::of(FileName, target, DoWatermarking ? &watermark : nullptr);
     const int handedOverBefore = picturePrefetcher().counts().handedOver;
+    // The windows keep painting and taking input while a picture being
+    // prepared is finished: at start-up the main window paints meanwhile.
     std::optional<platform::Bitmap32> picture =
-        key ? picturePrefetcher().obtain(*key) : std::nullopt;
+        key ? picturePrefetcher().obtain(*key, eventLoopWaiter()) : std::nullopt;
+    Thumbnails->ReleaseWorkers();
+    if (request != FShowRequests || !window)
+        return; // a newer request took over while we waited
     const bool preparedAhead = picturePrefetcher().counts().handedOver != handedOverBefore;
     if (FormPreview == FormViewer)
         PrefetchNeighbours();
@@ -347,6 +365,13 @@ void TFormMain::setPicturePrefetcher(std::unique_ptr<viewer::PicturePrefetcher> 
 {
     const bool connected = FPrefetcher != nullptr;
     FPrefetcher = std::move(prefetcher);
+    // The thumbnail workers would take a processor from the first picture of
+    // a show that starts by itself: they start once the show has that
+    // picture, or after a second if it never asks for it.
+    if (FPrefetcher->isPreparingFirst()) {
+        Thumbnails->HoldWorkers();
+        QTimer::singleShot(1000, Thumbnails, &ListThumbnails::ReleaseWorkers);
+    }
     if (connected)
         return;
     // A changed list changes the neighbours; a burst of changes is looked at once.

@@ -47,9 +47,7 @@ void PicturePrefetcher::want(std::vector<PreparedKey> keys)
     {
         const std::lock_guard guard(m_mutex);
         m_wanted = std::move(keys);
-        m_ready.remove_if([this](const Slot& slot) {
-            return std::find(m_wanted.begin(), m_wanted.end(), slot.key) == m_wanted.end();
-        });
+        m_ready.remove_if([this](const Slot& slot) { return !isKeptLocked(slot.key); });
     }
     m_changed.notify_all();
 }
@@ -68,11 +66,19 @@ void PicturePrefetcher::prepareFirst(PreparedKey key)
         m_wanted = {key};
         m_ready.clear();
         m_inFlight.push_back(key);
+        m_preparingFirst = true;
     }
     m_first = std::thread([this, key = std::move(key)] {
         std::unique_lock lock(m_mutex);
         prepareAndFile(lock, key);
+        m_preparingFirst = false;
     });
+}
+
+bool PicturePrefetcher::isPreparingFirst() const
+{
+    const std::lock_guard guard(m_mutex);
+    return m_preparingFirst;
 }
 
 bool PicturePrefetcher::isInFlightLocked(const PreparedKey& key) const
@@ -84,6 +90,13 @@ bool PicturePrefetcher::hasWorkLocked() const
 {
     return std::any_of(m_wanted.begin(), m_wanted.end(),
                        [this](const PreparedKey& key) { return needsPreparingLocked(key); });
+}
+
+bool PicturePrefetcher::isKeptLocked(const PreparedKey& key) const
+{
+    return std::find(m_wanted.begin(), m_wanted.end(), key) != m_wanted.end() ||
+           std::any_of(m_awaited.begin(), m_awaited.end(),
+                       [&](const Awaited& awaited) { return awaited.key == key; });
 }
 
 bool PicturePrefetcher::needsPreparingLocked(const PreparedKey& key) const
@@ -106,9 +119,11 @@ void PicturePrefetcher::prepareAndFile(std::unique_lock<std::mutex>& lock, const
     m_inFlight.erase(std::find(m_inFlight.begin(), m_inFlight.end(), key));
     ++m_counts.preparedAhead;
     // Wanted no longer (the show moved on meanwhile): released here.
-    if (std::find(m_wanted.begin(), m_wanted.end(), key) != m_wanted.end())
+    if (isKeptLocked(key))
         m_ready.push_back(Slot{key, std::move(picture)});
     m_changed.notify_all();
+    for (const Awaited& awaited : m_awaited)
+        awaited.wake();
 }
 
 void PicturePrefetcher::run()
@@ -132,24 +147,44 @@ void PicturePrefetcher::run()
 
 std::optional<platform::Bitmap32> PicturePrefetcher::obtain(const PreparedKey& key)
 {
-    {
-        std::unique_lock lock(m_mutex);
-        // The worker is at this very picture: finishing it is sooner than
-        // starting over.
-        m_changed.wait(lock, [&] { return !isInFlightLocked(key); });
-        const auto slot = std::find_if(m_ready.begin(), m_ready.end(),
-                                       [&](const Slot& s) { return s.key == key; });
-        if (slot != m_ready.end()) {
-            std::optional<platform::Bitmap32> picture = std::move(slot->picture);
-            m_ready.erase(slot);
-            ++m_counts.handedOver;
-            // Taken, it is no longer the worker's to make.
-            std::erase(m_wanted, key);
-            return picture;
+    std::unique_lock lock(m_mutex);
+    // The worker is at this very picture: finishing it is sooner than
+    // starting over.
+    m_changed.wait(lock, [&] { return !isInFlightLocked(key); });
+    return takeOrPrepare(lock, key);
+}
+
+std::optional<platform::Bitmap32> PicturePrefetcher::obtain(const PreparedKey& key,
+                                                            const Waiter& waiter)
+{
+    std::unique_lock lock(m_mutex);
+    if (isInFlightLocked(key)) {
+        const auto awaited = m_awaited.insert(m_awaited.end(), Awaited{key, waiter.wake});
+        while (isInFlightLocked(key)) {
+            lock.unlock();
+            waiter.wait();
+            lock.lock();
         }
-        std::erase(m_wanted, key);
-        ++m_counts.preparedInPlace;
+        m_awaited.erase(awaited);
     }
+    return takeOrPrepare(lock, key);
+}
+
+std::optional<platform::Bitmap32>
+PicturePrefetcher::takeOrPrepare(std::unique_lock<std::mutex>& lock, const PreparedKey& key)
+{
+    const auto slot =
+        std::find_if(m_ready.begin(), m_ready.end(), [&](const Slot& s) { return s.key == key; });
+    // Taken or made here, it is no longer the worker's to make.
+    std::erase(m_wanted, key);
+    if (slot != m_ready.end()) {
+        std::optional<platform::Bitmap32> picture = std::move(slot->picture);
+        m_ready.erase(slot);
+        ++m_counts.handedOver;
+        return picture;
+    }
+    ++m_counts.preparedInPlace;
+    lock.unlock();
     try {
         return m_prepare(key.fileName, key.target, key.watermark ? &*key.watermark : nullptr);
     } catch (...) {

@@ -60,12 +60,29 @@ public:
     // for the worker when it is at it), else prepared now on this thread.
     // nullopt when the picture cannot be made.
     std::optional<platform::Bitmap32> obtain(const PreparedKey& key);
+    // How a caller with an event loop spends a wait for a picture being
+    // prepared: `wait` runs its loop until something happens, `wake` ends
+    // such a wait and is called on the preparing thread when a picture is
+    // finished.
+    struct Waiter
+    {
+        std::function<void()> wait;
+        std::function<void()> wake;
+    };
+    // As obtain(key), but the wait for a picture being prepared is spent in
+    // `waiter.wait`, so that the caller's windows keep painting and taking
+    // input meanwhile; the picture is kept for this call even when want()
+    // stops naming it during the wait. A picture nobody is preparing is
+    // prepared now on this thread, as obtain(key) does.
+    std::optional<platform::Bitmap32> obtain(const PreparedKey& key, const Waiter& waiter);
     // Starts preparing `key` at once, on a thread of its own at the
     // interface's priority rather than the worker's lower one: the picture a
     // show starts with, wanted as soon as possible. It is held as a wanted
     // picture is, alone: obtain() hands it over (waiting for it when
     // needed), and a want() that does not name it drops it.
     void prepareFirst(PreparedKey key);
+    // Whether the picture prepareFirst() was given is still being prepared.
+    bool isPreparingFirst() const;
     // Drops every prepared and queued picture.
     void clear();
 
@@ -92,6 +109,12 @@ private:
     bool hasWorkLocked() const;
     bool isInFlightLocked(const PreparedKey& key) const;
     bool needsPreparingLocked(const PreparedKey& key) const;
+    // Wanted, or awaited by an obtain() that runs an event loop meanwhile.
+    bool isKeptLocked(const PreparedKey& key) const;
+    // Takes the prepared picture of `key` out of the ready ones, or prepares
+    // it on this thread when there is none.
+    std::optional<platform::Bitmap32> takeOrPrepare(std::unique_lock<std::mutex>& lock,
+                                                    const PreparedKey& key);
     // Prepares `key`, files the result if it is still wanted, and wakes the waiters.
     void prepareAndFile(std::unique_lock<std::mutex>& lock, const PreparedKey& key);
 
@@ -101,8 +124,15 @@ private:
     std::vector<PreparedKey> m_wanted;
     std::list<Slot> m_ready;
     std::vector<PreparedKey> m_inFlight; // being prepared by the worker or prepareFirst()
+    struct Awaited
+    {
+        PreparedKey key;
+        std::function<void()> wake;
+    };
+    std::list<Awaited> m_awaited; // one for each obtain() running its waiter, nested ones too
     Counts m_counts;
     bool m_stop = false;
+    bool m_preparingFirst = false;
     std::thread m_worker;
     std::thread m_first;
 };

@@ -4,6 +4,7 @@
 #include "app/AppPaths.h"
 #include "app/Config.h"
 #include "app/UnitMain.h"
+#include "app/thumbnails/ListThumbnails.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/PicturePipeline.h"
@@ -14,9 +15,13 @@
 #include <QCursor>
 #include <QFile>
 #include <QImage>
+#include <QTimer>
 #include <QToolButton>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace apptest;
 
@@ -31,10 +36,10 @@ protected:
     StartUpPicture() { QCursor::setPos(100, 100); }
     ~StartUpPicture() override { viewer::SlideshowCurrentFileName.clear(); }
 
-    QString picture(const QString& name)
+    QString picture(const QString& name, QColor color = Qt::red)
     {
         QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(Qt::red);
+        image.fill(color);
         const QString path = dir.file(name);
         image.save(path, "PNG");
         return path;
@@ -63,7 +68,49 @@ protected:
             });
     }
 
+    // A prefetcher whose preparation of a.png waits until `gateOpen` (or
+    // three seconds, so that a show that blocks fails instead of hanging).
+    std::unique_ptr<viewer::PicturePrefetcher> gatedPrefetcher()
+    {
+        return std::make_unique<viewer::PicturePrefetcher>(
+            [this](const QString& fileName, QSize target, const viewer::WatermarkSettings* w) {
+                if (fileName.endsWith(QLatin1String("a.png"))) {
+                    ++preparedA;
+                    for (int i = 0; i < 3000 && !gateOpen; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return viewer::preparePicture(fileName, target, w);
+            });
+    }
+
+    // Starts the show on a.png, b.png, c.png with a.png being prepared at
+    // start-up behind the gate; `whileWaiting` runs from the event loop.
+    viewer::TFormViewer* startGatedShow(const std::function<void()>& whileWaiting)
+    {
+        QStringList files;
+        for (const auto& [name, color] :
+             {std::pair{"a.png", Qt::red}, {"b.png", Qt::green}, {"c.png", Qt::blue}})
+            files << picture(QLatin1String(name), color);
+        auto prefetcher = gatedPrefetcher();
+        prefetcher->prepareFirst(*viewer::PreparedKey::of(files[0], QSize(1280, 1024), nullptr));
+        main.setPicturePrefetcher(std::move(prefetcher));
+        for (const QString& file : files)
+            main.AddFileInfo(file);
+        QTimer::singleShot(0, &main, whileWaiting);
+        main.ToolButtonPlaySlideshow->click();
+        return main.slideshowViewer();
+    }
+
+    static QColor shownColour(viewer::TFormViewer* viewer)
+    {
+        const platform::Bitmap32* layer = viewer->ImgView32Preview->layer();
+        if (!layer)
+            return {};
+        return layer->toQImage().pixelColor(layer->width() / 2, layer->height() / 2);
+    }
+
     std::atomic<int> preparedA{0};
+    std::atomic<bool> gateOpen{false};
 };
 
 } // namespace
@@ -155,4 +202,43 @@ TEST_F(StartUpPicture, TheShowTakesTheStartUpPictureOnlyWhenItMatches)
         EXPECT_EQ(preparedA, matching ? 1 : 2);
         viewer->close();
     }
+}
+
+// While the show waits for the picture being prepared at start-up, the
+// windows keep running (the main window paints, input is taken), and the
+// thumbnail workers wait for the show to have its picture.
+TEST_F(StartUpPicture, TheWindowsRunWhileTheFirstPictureIsFinishedAndThumbnailsWait)
+{
+    bool ranWhileWaiting = false;
+    int workersWhileWaiting = -1;
+    viewer::TFormViewer* viewer = startGatedShow([&] {
+        ranWhileWaiting = true;
+        workersWhileWaiting = main.thumbnails()->workerCount();
+        gateOpen = true;
+    });
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(ranWhileWaiting);
+    EXPECT_EQ(workersWhileWaiting, 0);
+    const viewer::PicturePrefetcher::Counts counts = main.picturePrefetcher().counts();
+    EXPECT_EQ(counts.handedOver, 1);
+    EXPECT_EQ(counts.preparedInPlace, 0);
+    EXPECT_EQ(preparedA, 1);
+    EXPECT_EQ(shownColour(viewer), QColor(Qt::red));
+    EXPECT_FALSE(main.thumbnails()->workersHeld());
+    EXPECT_GT(main.thumbnails()->workerCount(), 0) << "the queued thumbnails are made now";
+}
+
+// A move of the show made while it waits for its first picture wins: the
+// late picture is not put up over the newer one.
+TEST_F(StartUpPicture, AMoveWhileTheFirstPictureIsFinishedTakesOver)
+{
+    viewer::TFormViewer* viewer = startGatedShow([&] {
+        main.ToolButtonSlideshowNextClick();
+        gateOpen = true;
+    });
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer::SlideshowCurrentFileName.endsWith(QLatin1String("b.png")));
+    EXPECT_EQ(shownColour(viewer), QColor(Qt::green));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownColour(viewer), QColor(Qt::green));
 }

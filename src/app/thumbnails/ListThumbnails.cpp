@@ -6,6 +6,7 @@
 #include "platform/system/ThreadHandOver.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace app {
 
@@ -100,9 +101,27 @@ void ListThumbnails::CheckToStartThumbnailerThreads()
 {
     if (!ThumbnailThreads.empty())
         return;
+    if (FWorkersHeld) {
+        FStartWhenReleased = true;
+        return;
+    }
     for (int i = 0; i < FWorkerCount; ++i)
         ThumbnailThreads.push_back(std::make_unique<imaging::TThumbnailThread>(
             FThreadMessageQueue, FUnreadablePlaceholder));
+}
+
+void ListThumbnails::HoldWorkers()
+{
+    FWorkersHeld = true;
+}
+
+void ListThumbnails::ReleaseWorkers()
+{
+    if (!FWorkersHeld)
+        return;
+    FWorkersHeld = false;
+    if (std::exchange(FStartWhenReleased, false))
+        CheckToStartThumbnailerThreads();
 }
 
 void ListThumbnails::TerminateThumbnailThreads()

@@ -64,7 +64,15 @@ public:
     // The number of workers started by the first request; by default one per
     // physical core.
     void setWorkerCount(int count) { FWorkerCount = std::max(1, count); }
+    // Starts the workers when none run, unless they are held.
     void CheckToStartThumbnailerThreads();
+    // While held, requests are queued but no worker starts: at start-up the
+    // first picture of a show has the processors without them. Letting go
+    // starts the workers if a request came meanwhile. Workers already
+    // running are not held.
+    void HoldWorkers();
+    void ReleaseWorkers();
+    bool workersHeld() const { return FWorkersHeld; }
     // Tells every worker to stop, waits for each, and releases them; the
     // packets they finish meanwhile are released unposted.
     void TerminateThumbnailThreads();
@@ -91,6 +99,8 @@ private:
     imaging::TThumbnailQueue FThreadMessageQueue;
     std::vector<std::unique_ptr<imaging::TThumbnailThread>> ThumbnailThreads;
     int FWorkerCount;
+    bool FWorkersHeld = false;
+    bool FStartWhenReleased = false;
 };
 
 } // namespace app
