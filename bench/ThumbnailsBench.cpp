@@ -6,6 +6,8 @@
 //                         result placed (median of the runs), printed last;
 //   max_main_thread_gap_ms  the longest time between two ticks of a 5 ms timer
 //                         on the GUI thread while the slots filled (all runs);
+//   idle_main_thread_gap_ms  the same before any work, for 5 s: the floor
+//                         that the machine itself sets;
 //   --vipsthumbnail       also two `vipsthumbnail -s WxH` processes, each
 //                         given half of the files, timed in turn with ours;
 //   --rss N               afterwards a list of N entries (the files of DIR
@@ -227,6 +229,9 @@ double vipsthumbnailSeconds(const QStringList& files, QSize size)
     return ok ? clock.nsecsElapsed() / 1e9 : -1;
 }
 
+// How long the GUI thread's timer is watched with no work to do.
+constexpr int kIdleWatchMs = 5000;
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -263,6 +268,21 @@ int runThumbnails(const std::vector<std::string>& args)
     const bool peer = std::find(args.begin(), args.end(), "--vipsthumbnail") != args.end();
 
     Bench bench(size, workers);
+    // The same watch with nothing to do first: what the machine alone costs
+    // the GUI thread's timer (on a virtual machine whose processors are
+    // shared, far more than a thumbnail worker does).
+    double idleGap = 0;
+    {
+        GapWatch idle;
+        idle.start();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kIdleWatchMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        idleGap = idle.maxMs();
+        std::printf("longest main-thread gap with no work, over %d s: %.1f ms\n",
+                    kIdleWatchMs / 1000, idleGap);
+    }
     std::vector<double> ours, theirs;
     double maxGap = 0, maxCpuGap = 0;
     for (int r = 0; r < repeats; ++r) {
@@ -298,6 +318,7 @@ int runThumbnails(const std::vector<std::string>& args)
                     scroll.maxCpuGapMs, scroll.placedMeanwhile);
     }
     std::printf("max_main_thread_cpu_in_gap_ms: %.1f\n", maxCpuGap);
+    std::printf("idle_main_thread_gap_ms: %.1f\n", idleGap);
     std::printf("max_main_thread_gap_ms: %.1f\n", maxGap);
     if (!theirs.empty()) {
         std::printf("vipsthumbnail_per_s: %.2f (two processes)\n", median(theirs));
