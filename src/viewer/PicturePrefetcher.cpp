@@ -166,6 +166,11 @@ std::optional<platform::Bitmap32> PicturePrefetcher::obtain(const PreparedKey& k
             lock.lock();
         }
         m_awaited.erase(awaited);
+        // Kept for this call, it is missing only when a call made during the
+        // wait took it: that newer request has it, and it is not made again.
+        if (std::none_of(m_ready.begin(), m_ready.end(),
+                         [&](const Slot& slot) { return slot.key == key; }))
+            return std::nullopt;
     }
     return takeOrPrepare(lock, key);
 }

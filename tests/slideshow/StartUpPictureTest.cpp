@@ -22,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 using namespace apptest;
 
@@ -241,4 +242,29 @@ TEST_F(StartUpPicture, AMoveWhileTheFirstPictureIsFinishedTakesOver)
     EXPECT_EQ(shownColour(viewer), QColor(Qt::green));
     QCoreApplication::processEvents();
     EXPECT_EQ(shownColour(viewer), QColor(Qt::green));
+}
+
+// A picture taken during the wait by a newer request is that request's: the
+// call that waited gets nothing and does not make it again.
+TEST_F(StartUpPicture, APictureTakenDuringTheWaitIsNotMadeAgain)
+{
+    auto prefetcher = gatedPrefetcher();
+    const std::optional<viewer::PreparedKey> key =
+        viewer::PreparedKey::of(picture(QStringLiteral("a.png")), QSize(64, 48), nullptr);
+    ASSERT_TRUE(key);
+    prefetcher->prepareFirst(*key);
+    std::optional<platform::Bitmap32> newer;
+    bool asked = false;
+    const viewer::PicturePrefetcher::Waiter waiter{[&] {
+                                                       if (!std::exchange(asked, true)) {
+                                                           gateOpen = true;
+                                                           newer = prefetcher->obtain(*key);
+                                                       }
+                                                   },
+                                                   [] {}};
+    const std::optional<platform::Bitmap32> waited = prefetcher->obtain(*key, waiter);
+    EXPECT_TRUE(newer);
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(preparedA, 1);
+    EXPECT_EQ(prefetcher->counts().preparedInPlace, 0);
 }
