@@ -133,7 +133,8 @@ void PicturePrefetcher::run()
     ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stop || hasWorkLocked(); });
+        // While the show waits for a picture, nothing else is started beside it.
+        m_changed.wait(lock, [this] { return m_stop || (m_awaited.empty() && hasWorkLocked()); });
         if (m_stop)
             return;
         const auto next = std::find_if(m_wanted.begin(), m_wanted.end(), [this](const auto& key) {
@@ -166,6 +167,7 @@ std::optional<platform::Bitmap32> PicturePrefetcher::obtain(const PreparedKey& k
             lock.lock();
         }
         m_awaited.erase(awaited);
+        m_changed.notify_all();
         // Kept for this call, it is missing only when a call made during the
         // wait took it: that newer request has it, and it is not made again.
         if (std::none_of(m_ready.begin(), m_ready.end(),

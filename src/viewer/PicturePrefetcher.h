@@ -71,10 +71,11 @@ public:
     };
     // As obtain(key), but the wait for a picture being prepared is spent in
     // `waiter.wait`, so that the caller's windows keep painting and taking
-    // input meanwhile; the picture is kept for this call even when want()
-    // stops naming it during the wait, and nullopt is returned when a call
-    // made during the wait took it. A picture nobody is preparing is
-    // prepared now on this thread, as obtain(key) does.
+    // input meanwhile. The worker starts no other picture during the wait,
+    // and the picture is kept for this call even when want() stops naming
+    // it; nullopt is returned when a call made during the wait took it. A
+    // picture nobody is preparing is prepared now on this thread, as
+    // obtain(key) does.
     std::optional<platform::Bitmap32> obtain(const PreparedKey& key, const Waiter& waiter);
     // Starts preparing `key` at once, on a thread of its own at the
     // interface's priority rather than the worker's lower one: the picture a

@@ -79,6 +79,8 @@ protected:
                     ++preparedA;
                     for (int i = 0; i < 3000 && !gateOpen; ++i)
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                } else if (!gateOpen) {
+                    ++othersBeforeGate;
                 }
                 return viewer::preparePicture(fileName, target, w);
             });
@@ -112,6 +114,7 @@ protected:
 
     std::atomic<int> preparedA{0};
     std::atomic<bool> gateOpen{false};
+    std::atomic<int> othersBeforeGate{0}; // other pictures started while a.png waited
 };
 
 } // namespace
@@ -206,20 +209,24 @@ TEST_F(StartUpPicture, TheShowTakesTheStartUpPictureOnlyWhenItMatches)
 }
 
 // While the show waits for the picture being prepared at start-up, the
-// windows keep running (the main window paints, input is taken), and the
-// thumbnail workers wait for the show to have its picture.
-TEST_F(StartUpPicture, TheWindowsRunWhileTheFirstPictureIsFinishedAndThumbnailsWait)
+// windows keep running (the main window paints, input is taken), and
+// neither the thumbnail workers nor the preparation of the neighbours (asked
+// for by the list's change meanwhile) start before the show has its picture.
+TEST_F(StartUpPicture, TheWindowsRunWhileTheFirstPictureIsFinishedAndOtherWorkWaits)
 {
     bool ranWhileWaiting = false;
     int workersWhileWaiting = -1;
     viewer::TFormViewer* viewer = startGatedShow([&] {
         ranWhileWaiting = true;
         workersWhileWaiting = main.thumbnails()->workerCount();
+        // Time for a worker that is not held back to start on a neighbour.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         gateOpen = true;
     });
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(ranWhileWaiting);
     EXPECT_EQ(workersWhileWaiting, 0);
+    EXPECT_EQ(othersBeforeGate, 0);
     const viewer::PicturePrefetcher::Counts counts = main.picturePrefetcher().counts();
     EXPECT_EQ(counts.handedOver, 1);
     EXPECT_EQ(counts.preparedInPlace, 0);
