@@ -4,6 +4,9 @@
 #include "app/Dialogs.h"
 #include "app/UnitMain.h"
 
+#include <QColor>
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -68,6 +71,16 @@ protected:
     testsupport::TempDir dir;
     Program program;
     app::TFormMain& main = *program.main;
+
+    // Writes a PNG of one colour into the test's folder; its path is returned.
+    QString picture(const QString& name, QColor color = Qt::red, QSize size = QSize(64, 48))
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = dir.file(name);
+        image.save(path, "PNG");
+        return path;
+    }
 };
 
 } // namespace apptest

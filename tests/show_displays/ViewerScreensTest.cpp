@@ -67,10 +67,7 @@ protected:
         main.setGeometry(100, 100, 1280, 700);
         program.settings->CheckBoxFade->setChecked(false);
         for (const char* name : {"a.png", "b.png"}) {
-            QImage image(32, 24, QImage::Format_RGB32);
-            image.fill(Qt::gray);
-            image.save(dir.file(QLatin1String(name)), "PNG");
-            main.AddFileInfo(dir.file(QLatin1String(name)));
+            main.AddFileInfo(picture(QLatin1String(name), Qt::gray, QSize(32, 24)));
         }
     }
     ~ViewerScreens() override

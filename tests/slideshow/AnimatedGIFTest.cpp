@@ -46,15 +46,6 @@ protected:
                       QSize(200, 100), {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}, specs));
     }
 
-    QString png(const QString& name, QColor color)
-    {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(color);
-        const QString path = dir.file(name);
-        image.save(path, "PNG");
-        return path;
-    }
-
     viewer::TFormViewer* start()
     {
         main.ToolButtonPlaySlideshow->click();
@@ -118,7 +109,7 @@ TEST_F(AnimatedGIF, FadesInEnlargedAndPlaysFromItsOwnSizedFrames)
 TEST_F(AnimatedGIF, AdvancingBeforeTheFramesArriveDropsThem)
 {
     main.AddFileInfo(gif("a.gif", 3));
-    main.AddFileInfo(png("b.png", Qt::green));
+    main.AddFileInfo(picture("b.png", Qt::green));
     viewer::TFormViewer* viewer = start();
     ASSERT_NE(viewer, nullptr);
     main.ToolButtonSlideshowNext->click(); // before the GIF's frames can arrive

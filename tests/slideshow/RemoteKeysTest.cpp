@@ -24,10 +24,7 @@ protected:
         QCursor::setPos(100, 100);
         program.settings->CheckBoxFade->setChecked(false);
         for (const char* name : {"a.png", "b.png", "c.png"}) {
-            QImage image(32, 24, QImage::Format_RGB32);
-            image.fill(Qt::gray);
-            image.save(dir.file(QLatin1String(name)), "PNG");
-            main.AddFileInfo(dir.file(QLatin1String(name)));
+            main.AddFileInfo(picture(QLatin1String(name), Qt::gray, QSize(32, 24)));
         }
         main.ToolButtonPlaySlideshow->click();
     }

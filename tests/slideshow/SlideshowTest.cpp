@@ -30,16 +30,6 @@ protected:
     Slideshow() { QCursor::setPos(100, 100); }
     ~Slideshow() override { SlideshowCurrentFileName.clear(); }
 
-    // A small picture of one colour; its name is returned.
-    QString picture(const QString& name, QColor color = Qt::red)
-    {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(color);
-        const QString path = dir.file(name);
-        image.save(path, "PNG");
-        return path;
-    }
-
     void addPictures(const QStringList& names)
     {
         for (const QString& n : names)

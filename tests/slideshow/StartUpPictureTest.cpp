@@ -37,15 +37,6 @@ protected:
     StartUpPicture() { QCursor::setPos(100, 100); }
     ~StartUpPicture() override { viewer::SlideshowCurrentFileName.clear(); }
 
-    QString picture(const QString& name, QColor color = Qt::red)
-    {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(color);
-        const QString path = dir.file(name);
-        image.save(path, "PNG");
-        return path;
-    }
-
     std::optional<viewer::PreparedKey> keyFor(const QStringList& arguments)
     {
         return app::startUpPictureKey(arguments, kDisplays, kNames, QPoint(100, 100));
