@@ -14,21 +14,6 @@ namespace brovex {
 
 namespace {
 
-// Carries a finished listing from the worker to the model; owns it.
-class ListingReadyEvent : public QEvent
-{
-public:
-    static QEvent::Type type()
-    {
-        static const auto registered = QEvent::Type(QEvent::registerEventType());
-        return registered;
-    }
-    explicit ListingReadyEvent(FolderListing&& listing)
-        : QEvent(type()), listing(std::move(listing))
-    {}
-    FolderListing listing;
-};
-
 // A re-read after a change on disk waits this long, and as long again as the
 // last reading took, so that a folder being filled is not read without pause.
 constexpr int kRelistDelayMs = 250;
@@ -55,7 +40,7 @@ FolderListModel::FolderListModel(QObject* parent, FolderLister::Lister lister)
     });
     m_lister = std::make_unique<FolderLister>(
         [this](FolderListing&& listing) {
-            QCoreApplication::postEvent(this, new ListingReadyEvent(std::move(listing)));
+            QCoreApplication::postEvent(this, new FolderListingEvent(std::move(listing)));
         },
         std::move(lister));
 }
@@ -147,8 +132,8 @@ void FolderListModel::ask(bool resortOnly)
 
 bool FolderListModel::event(QEvent* e)
 {
-    if (e->type() == ListingReadyEvent::type()) {
-        accept(std::move(static_cast<ListingReadyEvent*>(e)->listing));
+    if (e->type() == FolderListingEvent::type()) {
+        accept(std::move(static_cast<FolderListingEvent*>(e)->listing));
         return true;
     }
     return QAbstractTableModel::event(e);

@@ -2,14 +2,32 @@
 
 #include "brovex/FolderListing.h"
 
+#include <QEvent>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace brovex {
+
+// Carries a finished listing from a lister's worker to the model that asked
+// for it; owns the listing.
+class FolderListingEvent : public QEvent
+{
+public:
+    static QEvent::Type type()
+    {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+    explicit FolderListingEvent(FolderListing&& listing)
+        : QEvent(type()), listing(std::move(listing))
+    {}
+    FolderListing listing;
+};
 
 // One worker thread that lists folders. Only the newest request counts: a
 // request replaces one still waiting, and the one in hand is given up as soon

@@ -1,5 +1,7 @@
 #include "FolderTreeModel.h"
 
+#include "brovex/FolderLister.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -14,21 +16,6 @@
 namespace brovex {
 
 namespace {
-
-// Carries the subfolders of one folder from the worker to the model.
-class SubfoldersReadEvent : public QEvent
-{
-public:
-    static QEvent::Type type()
-    {
-        static const auto registered = QEvent::Type(QEvent::registerEventType());
-        return registered;
-    }
-    explicit SubfoldersReadEvent(FolderListing&& listing)
-        : QEvent(type()), listing(std::move(listing))
-    {}
-    FolderListing listing;
-};
 
 // A folder that changed on disk is read again after this pause, which
 // gathers the changes of a folder being filled into one reading.
@@ -186,14 +173,14 @@ void FolderTreeModel::read(Node* node)
         (void)lowered;
         FolderListing listing = listFolder(request, [this] { return m_stopping.load(); });
         if (!m_stopping)
-            QCoreApplication::postEvent(this, new SubfoldersReadEvent(std::move(listing)));
+            QCoreApplication::postEvent(this, new FolderListingEvent(std::move(listing)));
     });
 }
 
 bool FolderTreeModel::event(QEvent* e)
 {
-    if (e->type() == SubfoldersReadEvent::type()) {
-        accept(std::move(static_cast<SubfoldersReadEvent*>(e)->listing));
+    if (e->type() == FolderListingEvent::type()) {
+        accept(std::move(static_cast<FolderListingEvent*>(e)->listing));
         return true;
     }
     return QAbstractItemModel::event(e);
