@@ -5,6 +5,7 @@
 #include "imagelist/ImageListModel.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/DisplayChoice.h"
+#include "viewer/PicturePrefetcher.h"
 #include "viewer/ViewForm.h"
 
 #include <QCheckBox>
@@ -228,6 +229,7 @@ TEST_F(Slideshow, ASecondAdvanceDuringAFadeFadesOverThePictureBeingFadedIn)
     main.AddFileInfo(picture(QStringLiteral("green.png"), Qt::green));
     main.AddFileInfo(picture(QStringLiteral("blue.png"), Qt::blue));
     main.ToolButtonPlaySlideshow->click();
+    main.picturePrefetcher().waitUntilIdle();
     viewer::TFormViewer* viewer = main.slideshowViewer();
     viewer->Timer1.stop(); // step by hand
     platform::ImgView32* view = viewer->ImgView32Preview;
@@ -239,6 +241,7 @@ TEST_F(Slideshow, ASecondAdvanceDuringAFadeFadesOverThePictureBeingFadedIn)
     // Green and blue were prepared ahead: each fade takes its first step with
     // the command.
     main.ToolButtonSlideshowNext->click();
+    main.picturePrefetcher().waitUntilIdle(); // blue too, however busy the machine
     for (int i = 0; i < 12; ++i) // green half faded in
         viewer->Timer1Timer();
     main.ToolButtonSlideshowNext->click();
