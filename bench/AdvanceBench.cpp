@@ -11,6 +11,7 @@
 #include "imaging/FreeImageLoader.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/PicturePrefetcher.h"
+#include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 
 #include <QCoreApplication>
@@ -77,8 +78,8 @@ int runAdvance(const std::vector<std::string>& args)
     for (const std::string& file : files)
         main.AddFileInfo(QString::fromStdString(file));
     main.ToolButtonPlaySlideshowClick();
-    main.TimerSlideShow.stop(); // the moves are the bench's
-    viewer::TFormViewer* viewer = main.slideshowViewer();
+    main.slideshow().TimerSlideShow.stop(); // the moves are the bench's
+    viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
     viewer->Timer1.stop(); // and so are the fade steps
     viewer->TimerGIF.stop();
     std::printf("display %dx%d, %zu pictures, %s\n", viewer->ImgView32Preview->width(),
@@ -93,8 +94,8 @@ int runAdvance(const std::vector<std::string>& args)
         viewer->ImgView32Preview->repaint();
         QCoreApplication::processEvents();
         if (!prefetch)
-            main.picturePrefetcher().clear();
-        main.picturePrefetcher().waitUntilIdle();
+            main.slideshow().picturePrefetcher().clear();
+        main.slideshow().picturePrefetcher().waitUntilIdle();
         times.push_back(bench::medianMs(1, [&] {
             main.ToolButtonSlideshowNextClick();
             // A picture prepared ahead takes its first fade step with the
@@ -106,7 +107,7 @@ int runAdvance(const std::vector<std::string>& args)
             viewer->ImgView32Preview->repaint();
         }));
     }
-    const auto counts = main.picturePrefetcher().counts();
+    const auto counts = main.slideshow().picturePrefetcher().counts();
     std::printf("handed over: %d, prepared on the spot: %d\n", counts.handedOver,
                 counts.preparedInPlace);
     std::vector<double> sorted = times;

@@ -9,8 +9,8 @@
 #include "app/PerUserFiles.h"
 #include "app/ProgressWindow.h"
 #include "app/ScaleFunctions.h"
-#include "app/thumbnails/ListThumbnails.h"
 #include "app/Version.h"
+#include "app/thumbnails/ListThumbnails.h"
 #include "browser/IntegratedBrowser.h"
 #include "details/DetailsListModel.h"
 #include "details/DetailsPane.h"
@@ -21,8 +21,8 @@
 #include "platform/MulDiv.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/ScaleBy.h"
-#include "viewer/PicturePrefetcher.h"
-#include "viewer/ViewForm.h"
+#include "viewer/GIFAnimations32.h"
+#include "viewer/Slideshow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -258,12 +258,12 @@ void TFormMain::buildControls()
             &TFormMain::ListerSelectionChanged);
 
     buildMenus();
+    connectSlideshow();
 
     TimerLoadLastList.setSingleShot(true);
     TimerLoadLastList.setInterval(500);
     connect(&TimerLoadLastList, &QTimer::timeout, this,
             guarded(&TFormMain::TimerLoadLastListTimer));
-    connect(&TimerSlideShow, &QTimer::timeout, this, guarded(&TFormMain::TimerSlideShowTimer));
 }
 
 void TFormMain::buildToolBar()
@@ -456,13 +456,12 @@ void TFormMain::FormCreate()
     SortListAscending = true;
     // 12. Stored layout.
     LoadSettings();
-    // 13. The status bar follows the hints of the controls (status tips).
-    // 14. Thumbnail requests; listing generation 0.
-    CreateThumbnailQueue();
+    // 13. Listing generation 0 (the thumbnail requests are queued from
+    // the first picture on).
     FCurrentListingID = 0;
-    // 15. Integrated browser.
+    // 14. Integrated browser.
     OpenIntegratedBrowser();
-    // 16. Animated GIF hand-over.
+    // 15. Animated GIF hand-over.
     RegisterGIFMessage();
 
     qApp->installEventFilter(&ApplicationEvents1);
@@ -519,7 +518,6 @@ void TFormMain::BuildThumbnailPlaceholder()
 {
     Thumbnails->BuildPlaceholders(scaledByDisplay(8));
 }
-void TFormMain::CreateThumbnailQueue() {}
 void TFormMain::OpenIntegratedBrowser()
 {
     IntegratedBrowser = new browser::TIntegratedBrowser(
@@ -536,7 +534,10 @@ void TFormMain::OpenIntegratedBrowser()
     browser::SetInitialBrovexParameters();
     IntegratedBrowser->OpenBrovexIntegrated();
 }
-void TFormMain::RegisterGIFMessage() {}
+void TFormMain::RegisterGIFMessage()
+{
+    viewer::MSG_ANIMGIFREADY_FOR_VIEW();
+}
 void TFormMain::StopThumbnailWorkers()
 {
     Thumbnails->TerminateThumbnailThreads();
@@ -556,11 +557,6 @@ QSize TFormMain::thumbnailSize() const
 void TFormMain::FillDetailsList(const QString& fileName)
 {
     EXIFPane->FillDetailsList(fileName);
-}
-
-void TFormMain::StartSlideshowAsPlayButton()
-{
-    ToolButtonPlaySlideshowClick();
 }
 
 // ---------------------------------------------------------------- layout
@@ -728,7 +724,7 @@ void TFormMain::FormActivate()
     if (ListerModel->count() == 0)
         TimerLoadLastList.start();
     else if (HasCommandLineSwitch(q("-autostartslideshow")))
-        StartSlideshowAsPlayButton();
+        ToolButtonPlaySlideshowClick();
 }
 
 void TFormMain::TimerLoadLastListTimer()
@@ -744,7 +740,7 @@ void TFormMain::TimerLoadLastListTimer()
         }
     }
     if (ListerModel->count() > 0 && HasCommandLineSwitch(q("-autostartslideshow")))
-        StartSlideshowAsPlayButton();
+        ToolButtonPlaySlideshowClick();
 }
 
 void TFormMain::resizeEvent(QResizeEvent* e)
@@ -772,9 +768,8 @@ void TFormMain::FormClose()
     // Each step reports its own failure and closing goes on: an error must
     // not keep the user from leaving, nor skip the steps after it.
     if (ListerModel->count() > 0)
-        dialogs::runReportingErrors([this] {
-            SaveImageList(requirePerUserFile(GetLastImageListFileName()));
-        });
+        dialogs::runReportingErrors(
+            [this] { SaveImageList(requirePerUserFile(GetLastImageListFileName())); });
     setAcceptDrops(false);
     FAcceptingDrops = false;
     dialogs::runReportingErrors([this] { SaveSettings(); });
@@ -786,7 +781,7 @@ void TFormMain::FormDestroy()
         IntegratedBrowser->Close();
     qApp->removeEventFilter(&ApplicationEvents1);
     TimerLoadLastList.stop();
-    TimerSlideShow.stop();
+    FSlideshow->Stop();
     StopThumbnailWorkers();
     // The views may still ask for pictures while the window's children go;
     // the source reads this window, which is no longer whole by then.

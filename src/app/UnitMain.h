@@ -35,9 +35,8 @@ class DetailsListModel;
 class DetailsPane;
 } // namespace details
 namespace viewer {
-enum class RemoteCommand;
 class PicturePrefetcher;
-class TFormViewer;
+class Slideshow;
 } // namespace viewer
 namespace imagelist {
 class ImageListModel;
@@ -47,10 +46,6 @@ namespace app {
 
 class ListThumbnails;
 class TFormProgress;
-
-// The display index the slideshow viewer goes to now (-1 without displays):
-// the display setting, a display kept by name first, else the automatic choice.
-int chosenViewerDisplay();
 
 // Arrow keys always act on the focused control (list, browser, edit box):
 // installed on the application, it keeps them from moving the focus to
@@ -133,21 +128,11 @@ public:
     void ToolButtonLocateCurrentImageClick();
     void ToolButtonBlankClick();
     void ToolButtonCloseViewerClick();
-    void TimerSlideShowTimer();
     void ListerDblClick();
     void Show1Click();
-    void ShowSlideShowWindow();
-    void SlideshowAdvance(viewer::TFormViewer* FormPreview);
-    void SlideshowBackward(viewer::TFormViewer* FormPreview);
-    void SlideshowShowImage(int Index, bool DoWatermarking, viewer::TFormViewer* FormPreview);
-    void SlideshowShowImage(const QString& FileName, bool DoWatermarking,
-                            viewer::TFormViewer* FormPreview);
-    // The slideshow viewer; null until the show first starts.
-    viewer::TFormViewer* slideshowViewer() const { return FormViewer; }
-    // Prepares the slideshow's neighbouring pictures ahead of the moves.
-    viewer::PicturePrefetcher& picturePrefetcher();
+    viewer::Slideshow& slideshow() const { return *FSlideshow; }
+    // Hands the show a prefetcher that may already prepare its first picture.
     void setPicturePrefetcher(std::unique_ptr<viewer::PicturePrefetcher> prefetcher);
-    QTimer TimerSlideShow;
 
     // --- image list files and intake
     // Tells which files of the last intake could not be added because their
@@ -161,7 +146,7 @@ public:
     void TakeCommandLine();
     void AddDroppedFiles(const QList<QUrl>& urls);
 
-    // --- state the tests and later parts read
+    // --- state the tests read
     imagelist::ImageListModel* listModel() const { return ListerModel; }
     QItemSelectionModel* listSelection() const { return ListerSelection; }
     details::DetailsListModel* detailsModel() const { return DetailsModel; }
@@ -249,13 +234,12 @@ private:
     void buildMenus();
 
     // Steps of the window's creation and life whose work belongs to the
-    // toolbar, thumbnail, browser, viewer and about-box code. Each is called in
-    // its place of the order and does nothing until that code is in.
+    // toolbar, thumbnail, browser, viewer and about-box code, each called in
+    // its place of the order.
     void MeasureToolBarTextModes();
     void BindImageLibrary();
     void ShowSplash();
     void BuildThumbnailPlaceholder();
-    void CreateThumbnailQueue();
     void OpenIntegratedBrowser();
     void RegisterGIFMessage();
     void StopThumbnailWorkers();
@@ -264,7 +248,6 @@ private:
     void FillDetailsList(const QString& fileName);
 
     void LoadSmallImages();
-    void StartSlideshowAsPlayButton();
     void ListerSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void setViewMode(bool thumbnails);
     void viewButtonClicked(QToolButton* clicked, bool thumbnails);
@@ -286,19 +269,10 @@ private:
     TCommandButtonsDisplayMode FCommandButtonsMode = TCommandButtonsDisplayMode::cbtLong;
     QHash<QToolButton*, QString> FButtonHints;
     ArrowKeysToFocus ApplicationEvents1;
-    // Viewer windows are owned by this window, so that none outlives it or
-    // keeps the program running once it is closed.
-    viewer::TFormViewer* FormViewer = nullptr;
-    void viewerClosed(viewer::TFormViewer* viewer);
-    void connectViewer(viewer::TFormViewer* viewer);
-    std::unique_ptr<viewer::PicturePrefetcher> FPrefetcher;
-    bool FPrefetchQueued = false;
-    int FShowRequests = 0; // pictures asked for by the show or a preview, to tell the newest
-    // Asks the prefetcher for the pictures a move forward or backward from
-    // the one on show would need.
-    void PrefetchNeighbours();
-    // A command of a presentation remote's key pressed in this window.
-    void RemoteCommandInMainWindow(viewer::RemoteCommand command);
+    // The slideshow engine; its viewer windows are children of this window,
+    // so that none outlives it or keeps the program running once it is closed.
+    viewer::Slideshow* FSlideshow = nullptr;
+    void connectSlideshow();
     ListThumbnails* Thumbnails;
     int SortListBy = -1;
     bool SortListAscending = true;

@@ -2,13 +2,13 @@
 // moving, shuffling, deleting, clearing, the two views and the selection.
 
 #include "UnitMain.h"
-#include "app/BusyCursor.h"
 #include "app/ScaleFunctions.h"
 #include "details/DetailsPane.h"
 #include "imagelist/FileTexts.h"
 #include "imagelist/ImageListModel.h"
 #include "imagelist/ListMoves.h"
 #include "imagelist/UndecodableNames.h"
+#include "platform/widgets/BusyCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -140,7 +140,7 @@ void TFormMain::ImageListRandomize()
 {
     if (ListerModel->count() == 0)
         return;
-    BusyCursor busy;
+    platform::BusyCursor busy;
     std::mt19937_64 rng(std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                         std::random_device{}());
     ListerModel->rearrange([&](std::vector<imagelist::ImageListEntry>& entries) {

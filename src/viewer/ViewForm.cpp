@@ -15,8 +15,6 @@
 
 namespace viewer {
 
-QString SlideshowCurrentFileName;
-
 TFormViewer::TFormViewer(bool isPreViewer, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), IsPreViewer(isPreViewer)
 {
@@ -257,7 +255,6 @@ void TFormViewer::FormClose()
     ViewingGIFFramesNext.reset();
     ImgView32Preview->removeLayers();
     ImgView32Preview->clearBitmap();
-    SlideshowCurrentFileName.clear();
 }
 
 void TFormViewer::closeEvent(QCloseEvent* event)

@@ -15,11 +15,6 @@ class ImgView32;
 
 namespace viewer {
 
-// The name of the picture the slideshow last asked for; empty at start and
-// after any viewer window closes. Results that arrive later for another name
-// are stale.
-extern QString SlideshowCurrentFileName;
-
 // The full-screen, borderless, black window that shows one picture at a
 // time: the slideshow viewer on the second display (closing only hides it)
 // or a preview window opened from the image list (destroyed on close).

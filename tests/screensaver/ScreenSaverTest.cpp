@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "app/UnitMain.h"
 #include "platform/system/ScreenSaverInhibitor.h"
+#include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 
 #include <QCheckBox>
@@ -200,7 +201,7 @@ TEST_F(ScreenSaver, HeldWhileTheViewerIsShownAndNotBlanked)
     ASSERT_TRUE(sawCalls({held(44), released(44)}));
     main.ToolButtonBlank->click();
     ASSERT_TRUE(sawCalls({held(44), released(44), held(45)}));
-    QTest::keyClick(main.slideshowViewer(), Qt::Key_Escape);
+    QTest::keyClick(main.slideshow().slideshowViewer(), Qt::Key_Escape);
     ASSERT_TRUE(sawCalls({held(44), released(44), held(45), released(45)}));
 
     main.ToolButtonBlank->click(); // blanked before the next start: never held

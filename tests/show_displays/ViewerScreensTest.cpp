@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "app/Settings.h"
 #include "app/UnitMain.h"
+#include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 
 #include <QCheckBox>
@@ -70,11 +71,7 @@ protected:
             main.AddFileInfo(picture(QLatin1String(name), Qt::gray, QSize(32, 24)));
         }
     }
-    ~ViewerScreens() override
-    {
-        viewer::SlideshowCurrentFileName.clear();
-        setDisplays({screen("A", kA), screen("B", kB), screen("C", kC)});
-    }
+    ~ViewerScreens() override { setDisplays({screen("A", kA), screen("B", kB), screen("C", kC)}); }
 };
 
 } // namespace
@@ -83,20 +80,20 @@ TEST_F(ViewerScreens, TheViewersDisplayGoingHidesAndPausesTheShowUntilADisplayRe
 {
     main.ToolButtonBlank->click();
     main.ToolButtonPlaySlideshow->click();
-    viewer::TFormViewer* viewer = main.slideshowViewer();
+    viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
     ASSERT_EQ(viewer->geometry(), kB);
-    ASSERT_TRUE(main.TimerSlideShow.isActive());
+    ASSERT_TRUE(main.slideshow().TimerSlideShow.isActive());
 
     setDisplays({screen("A", kA), screen("C", kC)}); // B unplugged
     EXPECT_FALSE(viewer->isVisible()) << "never left to land on the main window's display";
-    EXPECT_FALSE(main.TimerSlideShow.isActive());
+    EXPECT_FALSE(main.slideshow().TimerSlideShow.isActive());
     EXPECT_FALSE(main.statusBar()->currentMessage().isEmpty());
 
     setDisplays({screen("A", kA)});
     setDisplays({screen("A", kA), screen("B", kB)}); // B back
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->geometry(), kB);
-    EXPECT_TRUE(main.TimerSlideShow.isActive()) << "the show resumes";
+    EXPECT_TRUE(main.slideshow().TimerSlideShow.isActive()) << "the show resumes";
     EXPECT_TRUE(viewer->PanelBlank->isVisible()) << "still blanked";
     EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
 }
@@ -105,7 +102,7 @@ TEST_F(ViewerScreens, OnlyTheMainWindowsDisplayLeftKeepsTheViewerAwayAndClosingF
 {
     program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
     main.ToolButtonPlaySlideshow->click();
-    viewer::TFormViewer* viewer = main.slideshowViewer();
+    viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
     setDisplays({screen("A", kA)});
     EXPECT_FALSE(viewer->isVisible());
 
@@ -119,7 +116,7 @@ TEST_F(ViewerScreens, OnlyTheMainWindowsDisplayLeftKeepsTheViewerAwayAndClosingF
     setDisplays({screen("A", kA), screen("C", kC), screen("B", kB)});
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->geometry(), kC) << "the first display without the cursor";
-    EXPECT_FALSE(main.TimerSlideShow.isActive()) << "manual advance stays manual";
+    EXPECT_FALSE(main.slideshow().TimerSlideShow.isActive()) << "manual advance stays manual";
 
     setDisplays({screen("A", kA), screen("B", kB)});
     EXPECT_FALSE(viewer->isVisible());
@@ -133,7 +130,7 @@ TEST_F(ViewerScreens, AFixedChoiceFollowsItsDisplayByNameWhenTheOrderChanges)
     program.settings->ComboBoxDisplay->setCurrentIndex(3); // C
     program.settings->ButtonOKClick();
     main.ToolButtonPlaySlideshow->click();
-    viewer::TFormViewer* viewer = main.slideshowViewer();
+    viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
     ASSERT_EQ(viewer->geometry(), kC);
 
     setDisplays({screen("A", kA)});
@@ -166,7 +163,7 @@ TEST_F(ViewerScreens, TheViewerIsOnTheChosenDisplayItselfWhenDisplaysOverlapOrCo
         setDisplays({screen("A", kA), screen(c.second, c.bounds)});
         program.settings->ComboBoxDisplay->setCurrentIndex(2); // the second display
         main.ToolButtonPlaySlideshow->click();
-        viewer::TFormViewer* viewer = main.slideshowViewer();
+        viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
         ASSERT_TRUE(viewer->isVisible());
         EXPECT_EQ(viewer->windowHandle()->screen()->name(), QLatin1String(c.second));
         EXPECT_EQ(viewer->geometry(), c.bounds);

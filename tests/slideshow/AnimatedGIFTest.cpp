@@ -1,22 +1,14 @@
-#include "AppTestSupport.h"
 #include "GifWriter.h"
-#include "app/Settings.h"
-#include "app/UnitMain.h"
+#include "ShowFixture.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/GIFAnimations32.h"
-#include "viewer/ViewForm.h"
 
-#include <QCheckBox>
 #include <QCursor>
 #include <QImage>
-#include <QRadioButton>
 #include <QTest>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
-using namespace apptest;
 using platform::color32;
-using viewer::SlideshowCurrentFileName;
 
 namespace {
 
@@ -25,15 +17,14 @@ constexpr platform::Color32 kGreen = color32(0, 255, 0);
 constexpr platform::Color32 kBlue = color32(0, 0, 255);
 constexpr platform::Color32 kBlack = color32(0, 0, 0);
 
-class AnimatedGIF : public ProgramTest
+class AnimatedGIF : public showtest::ShowTest
 {
 protected:
     AnimatedGIF()
     {
         QCursor::setPos(2000, 100); // the viewer goes to the 1920 x 1080 display
-        program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
+        settings.automaticAdvance = false;
     }
-    ~AnimatedGIF() override { SlideshowCurrentFileName.clear(); }
 
     // A 200 x 100 GIF of `frames` solid frames: red, green, blue.
     QString gif(const QString& name, int frames)
@@ -48,8 +39,8 @@ protected:
 
     viewer::TFormViewer* start()
     {
-        main.ToolButtonPlaySlideshow->click();
-        viewer::TFormViewer* viewer = main.slideshowViewer();
+        show.Start();
+        viewer::TFormViewer* viewer = show.slideshowViewer();
         if (viewer) { // step by hand
             viewer->Timer1.stop();
             viewer->TimerGIF.stop();
@@ -57,6 +48,7 @@ protected:
         return viewer;
     }
 
+    // Whether a GIF is animated and its frames are told on workers.
     static void waitForBackgroundDecoding()
     {
         QTRY_COMPARE_WITH_TIMEOUT(viewer::pendingBackgroundGIFDecodings(), 0, 10000);
@@ -67,7 +59,7 @@ protected:
 
 TEST_F(AnimatedGIF, FadesInEnlargedAndPlaysFromItsOwnSizedFrames)
 {
-    main.AddFileInfo(gif("a.gif", 3));
+    add(gif("a.gif", 3));
     viewer::TFormViewer* viewer = start();
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(viewer->geometry(), QRect(0, 0, 1920, 1080));
@@ -108,11 +100,11 @@ TEST_F(AnimatedGIF, FadesInEnlargedAndPlaysFromItsOwnSizedFrames)
 
 TEST_F(AnimatedGIF, AdvancingBeforeTheFramesArriveDropsThem)
 {
-    main.AddFileInfo(gif("a.gif", 3));
-    main.AddFileInfo(picture("b.png", Qt::green));
+    add(gif("a.gif", 3));
+    add(picture("b.png", Qt::green));
     viewer::TFormViewer* viewer = start();
     ASSERT_NE(viewer, nullptr);
-    main.ToolButtonSlideshowNext->click(); // before the GIF's frames can arrive
+    next(); // before the GIF's frames can arrive
     platform::ImgView32* view = viewer->ImgView32Preview;
     ASSERT_EQ(view->layerCount(), 1);
     waitForBackgroundDecoding();
@@ -123,11 +115,12 @@ TEST_F(AnimatedGIF, AdvancingBeforeTheFramesArriveDropsThem)
 
 TEST_F(AnimatedGIF, WithoutFadingFramesPlayFromTheNextStepUntilTheViewerCloses)
 {
-    program.settings->CheckBoxFade->setChecked(false);
-    main.AddFileInfo(gif("a.gif", 3));
+    settings.fade = false;
+    add(gif("a.gif", 3));
     viewer::TFormViewer* viewer = start();
     ASSERT_NE(viewer, nullptr);
     platform::ImgView32* view = viewer->ImgView32Preview;
+    waitForBackgroundDecoding();
     ASSERT_TRUE(viewer->ViewingGIFFrames);
     EXPECT_TRUE(view->bitmap().empty()) << "the view is untouched until the next step";
     viewer->TimerGIFTimer();
@@ -141,10 +134,11 @@ TEST_F(AnimatedGIF, WithoutFadingFramesPlayFromTheNextStepUntilTheViewerCloses)
 
 TEST_F(AnimatedGIF, OneFrameIsAStillPicture)
 {
-    program.settings->CheckBoxFade->setChecked(false);
-    main.AddFileInfo(gif("one.gif", 1));
+    settings.fade = false;
+    add(gif("one.gif", 1));
     viewer::TFormViewer* viewer = start();
     ASSERT_NE(viewer, nullptr);
+    waitForBackgroundDecoding();
     EXPECT_FALSE(viewer->ViewingGIFFrames);
     const platform::Bitmap32& shown = viewer->ImgView32Preview->bitmap();
     EXPECT_EQ(shown.size(), QSize(1920, 1080)) << "letterboxed like any still picture";

@@ -1,39 +1,27 @@
-#include "AppTestSupport.h"
-#include "app/Settings.h"
-#include "app/UnitMain.h"
-#include "imagelist/ImageListModel.h"
+#include "ShowFixture.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/PicturePipeline.h"
-#include "viewer/PicturePrefetcher.h"
-#include "viewer/ViewForm.h"
 
-#include <QCheckBox>
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
-#include <QSpinBox>
-#include <QTest>
-#include <QToolButton>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
-using namespace apptest;
-using viewer::SlideshowCurrentFileName;
-
 namespace {
 
-class Prefetch : public ProgramTest
+class Prefetch : public showtest::ShowTest
 {
 protected:
     Prefetch()
     {
         QCursor::setPos(100, 100);
-        program.settings->CheckBoxFade->setChecked(false);
+        settings.fade = false;
     }
-    ~Prefetch() override { SlideshowCurrentFileName.clear(); }
 
     // A picture of one colour with a bright square, so that a wrong fit shows.
     QString picture(const QString& name, QColor color)
@@ -56,35 +44,24 @@ protected:
                                           {"b.png", Qt::green},
                                           {"c.png", Qt::blue},
                                           {"d.png", Qt::yellow}})
-            main.AddFileInfo(picture(QLatin1String(name), color));
-        main.ToolButtonPlaySlideshow->click();
+            add(picture(QLatin1String(name), color));
+        show.Start();
         settle();
     }
 
     void settle()
     {
         QCoreApplication::processEvents();
-        main.picturePrefetcher().waitUntilIdle();
+        show.picturePrefetcher().waitUntilIdle();
     }
 
-    viewer::TFormViewer& viewer() { return *main.slideshowViewer(); }
+    viewer::TFormViewer& viewer() { return *show.slideshowViewer(); }
 
     // What the pipeline makes of the current file for the viewer as it is now.
     platform::Bitmap32 freshPicture()
     {
-        const app::LiveSettings s = program.settings->liveSettings();
-        viewer::WatermarkSettings w;
-        w.font = s.watermarkFont;
-        w.color = s.watermarkColor;
-        w.sizeMultiplier = s.fontSizeMultiplier;
-        w.position = s.watermarkPosition;
-        w.xOffset = s.xOffset;
-        w.yOffset = s.yOffset;
-        w.shadow = s.shadow;
-        w.textOffsetStart = s.textOffsetStart;
-        w.textLength = s.textLength;
-        return *viewer::preparePicture(SlideshowCurrentFileName, viewer().ImgView32Preview->size(),
-                                       s.useWatermarking ? &w : nullptr);
+        return *viewer::preparePicture(show.currentFileName(), viewer().ImgView32Preview->size(),
+                                       settings.useWatermarking ? &settings.watermark : nullptr);
     }
 
     static bool samePixels(const platform::Bitmap32& a, const platform::Bitmap32& b)
@@ -99,22 +76,22 @@ protected:
 TEST_F(Prefetch, MovesHandPreparedPicturesOverInBothDirections)
 {
     startShow();
-    const viewer::PicturePrefetcher::Counts before = main.picturePrefetcher().counts();
-    EXPECT_EQ(main.picturePrefetcher().preparedCount(), 2) << "b ahead and d behind";
+    const viewer::PicturePrefetcher::Counts before = show.picturePrefetcher().counts();
+    EXPECT_EQ(show.picturePrefetcher().preparedCount(), 2) << "b ahead and d behind";
 
-    main.ToolButtonSlideshowNextClick();
-    EXPECT_TRUE(SlideshowCurrentFileName.endsWith(QLatin1String("b.png")));
+    next();
+    EXPECT_TRUE(show.currentFileName().endsWith(QLatin1String("b.png")));
     settle();
-    main.ToolButtonSlideshowPreviousClick();
+    previous();
     settle();
-    main.ToolButtonSlideshowPreviousClick();
-    EXPECT_TRUE(SlideshowCurrentFileName.endsWith(QLatin1String("d.png")));
+    previous();
+    EXPECT_TRUE(show.currentFileName().endsWith(QLatin1String("d.png")));
 
-    const viewer::PicturePrefetcher::Counts after = main.picturePrefetcher().counts();
+    const viewer::PicturePrefetcher::Counts after = show.picturePrefetcher().counts();
     EXPECT_EQ(after.preparedInPlace, before.preparedInPlace) << "no move decoded on the spot";
     EXPECT_EQ(after.handedOver, before.handedOver + 3);
     EXPECT_TRUE(samePixels(viewer().ImgView32Preview->bitmap(), freshPicture()));
-    EXPECT_LE(main.picturePrefetcher().preparedCount(), 2);
+    EXPECT_LE(show.picturePrefetcher().preparedCount(), 2);
 }
 
 TEST_F(Prefetch, APictureMadeForAnEarlierStateIsNeverShown)
@@ -135,54 +112,54 @@ TEST_F(Prefetch, APictureMadeForAnEarlierStateIsNeverShown)
          }},
         {"the list reordered",
          [this] {
-             main.selectRows({3});
-             main.ToolButtonListMoveUpClick();
-             main.ToolButtonListMoveUpClick(); // a, d, b, c
+             list.rearrange([](std::vector<imagelist::ImageListEntry>& entries) {
+                 std::rotate(entries.begin() + 1, entries.begin() + 3, entries.begin() + 4);
+             }); // a, d, b, c
          }},
         {"the display size", [this] { viewer().setGeometry(QRect(1920, 0, 800, 600)); }},
         {"watermarking switched on",
          [this] {
-             program.settings->CheckBoxUseWatermarking->setChecked(true);
-             program.settings->SpinEditTextOffsetStart->setValue(1);
+             settings.useWatermarking = true;
+             settings.watermark.textOffsetStart = 1;
          }},
         {"the watermark corner",
          [this] {
-             program.settings->CheckBoxUseWatermarking->setChecked(true);
-             program.settings->SpinEditTextOffsetStart->setValue(1);
-             main.ToolButtonSlideshowNextClick();
-             main.ToolButtonSlideshowPreviousClick();
+             settings.useWatermarking = true;
+             settings.watermark.textOffsetStart = 1;
+             next();
+             previous();
              settle();
-             program.settings->ComboBoxWatermarkPosition->setCurrentIndex(0);
+             settings.watermark.position = 0;
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        main.ToolButtonListClearClick();
-        main.ToolButtonCloseViewerClick();
-        program.settings->CheckBoxUseWatermarking->setChecked(false);
-        program.settings->ComboBoxWatermarkPosition->setCurrentIndex(3);
+        list.clear();
+        show.CloseViewer();
+        settings = showtest::freshSettings();
+        settings.fade = false;
         startShow();
         c.change();
-        main.ToolButtonSlideshowNextClick();
+        next();
         EXPECT_TRUE(samePixels(viewer().ImgView32Preview->bitmap(), freshPicture()));
-        EXPECT_LE(main.picturePrefetcher().preparedCount(), 2);
+        EXPECT_LE(show.picturePrefetcher().preparedCount(), 2);
     }
 }
 
 TEST_F(Prefetch, ClosingTheViewerReleasesThePreparedPicturesAndGifsAreLeftAlone)
 {
     startShow();
-    main.ToolButtonCloseViewerClick();
-    EXPECT_EQ(main.picturePrefetcher().preparedCount(), 0);
+    show.CloseViewer();
+    EXPECT_EQ(show.picturePrefetcher().preparedCount(), 0);
 
-    main.ToolButtonListClearClick();
-    main.AddFileInfo(picture(QStringLiteral("a.png"), Qt::red));
+    list.clear();
+    add(picture(QStringLiteral("a.png"), Qt::red));
     QImage gif(16, 16, QImage::Format_RGB32);
     gif.fill(Qt::blue);
     gif.save(dir.file(QStringLiteral("b.gif")), "PNG"); // its name sends it down the GIF path
-    main.AddFileInfo(dir.file(QStringLiteral("b.gif")));
-    main.ToolButtonPlaySlideshow->click();
+    add(dir.file(QStringLiteral("b.gif")));
+    show.Start();
     settle();
-    EXPECT_EQ(main.picturePrefetcher().preparedCount(), 0);
-    EXPECT_EQ(main.picturePrefetcher().counts().preparedAhead, 2) << "only the first show's two";
+    EXPECT_EQ(show.picturePrefetcher().preparedCount(), 0);
+    EXPECT_EQ(show.picturePrefetcher().counts().preparedAhead, 2) << "only the first show's two";
 }

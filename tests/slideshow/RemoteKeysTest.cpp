@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "app/Settings.h"
 #include "app/UnitMain.h"
+#include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 using namespace apptest;
-using viewer::SlideshowCurrentFileName;
 
 namespace {
 
@@ -28,9 +28,8 @@ protected:
         }
         main.ToolButtonPlaySlideshow->click();
     }
-    ~RemoteKeys() override { SlideshowCurrentFileName.clear(); }
 
-    QString current() const { return SlideshowCurrentFileName.section(u'/', -1); }
+    QString current() const { return main.slideshow().currentFileName().section(u'/', -1); }
     bool blanked() const { return main.ToolButtonBlank->isChecked(); }
 
     struct Press
@@ -51,7 +50,7 @@ protected:
 
 TEST_F(RemoteKeys, MoveAndBlankTheShowInTheViewer)
 {
-    viewer::TFormViewer* viewer = main.slideshowViewer();
+    viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
     for (const Press& p : kPresses) {
         SCOPED_TRACE(QTest::toString(QKeySequence(p.key)));
         QTest::keyClick(viewer, p.key);

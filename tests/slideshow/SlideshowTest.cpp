@@ -1,4 +1,7 @@
+#include "viewer/Slideshow.h"
+
 #include "AppTestSupport.h"
+#include "ShowFixture.h"
 #include "TestSupport.h"
 #include "app/Settings.h"
 #include "app/UnitMain.h"
@@ -18,7 +21,6 @@
 #include <gtest/gtest.h>
 
 using namespace apptest;
-using viewer::SlideshowCurrentFileName;
 
 namespace {
 
@@ -29,7 +31,6 @@ class Slideshow : public ProgramTest
 {
 protected:
     Slideshow() { QCursor::setPos(100, 100); }
-    ~Slideshow() override { SlideshowCurrentFileName.clear(); }
 
     void addPictures(const QStringList& names)
     {
@@ -39,11 +40,17 @@ protected:
 
     QString current() const
     {
-        const int slash = SlideshowCurrentFileName.lastIndexOf(u'/');
-        return SlideshowCurrentFileName.mid(slash + 1);
+        const int slash = main.slideshow().currentFileName().lastIndexOf(u'/');
+        return main.slideshow().currentFileName().mid(slash + 1);
     }
 
     void setFade(bool on) { program.settings->CheckBoxFade->setChecked(on); }
+};
+
+class Show : public showtest::ShowTest
+{
+protected:
+    Show() { QCursor::setPos(100, 100); }
 };
 
 } // namespace
@@ -80,30 +87,30 @@ TEST_F(Slideshow, ViewerGoesToTheDisplayWithoutTheCursorAndHidesOnClose)
 {
     addPictures({"a.png", "b.png"});
     main.ToolButtonPlaySlideshow->click();
-    viewer::TFormViewer* viewer = main.slideshowViewer();
+    viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->geometry(), kDisplayB);
-    EXPECT_TRUE(main.TimerSlideShow.isActive());
-    EXPECT_EQ(main.TimerSlideShow.interval(), 10000);
+    EXPECT_TRUE(main.slideshow().TimerSlideShow.isActive());
+    EXPECT_EQ(main.slideshow().TimerSlideShow.interval(), 10000);
     EXPECT_TRUE(main.ToolButtonSlideshowNext->isEnabled());
     EXPECT_TRUE(main.ToolButtonPlaySlideshow->toolTip().isEmpty()) << "no hints during a show";
     EXPECT_EQ(current(), QStringLiteral("a.png"));
 
     QTest::keyClick(viewer, Qt::Key_Escape);
     EXPECT_FALSE(viewer->isVisible());
-    EXPECT_EQ(main.slideshowViewer(), viewer) << "the slideshow viewer is kept";
-    EXPECT_FALSE(main.TimerSlideShow.isActive());
+    EXPECT_EQ(main.slideshow().slideshowViewer(), viewer) << "the slideshow viewer is kept";
+    EXPECT_FALSE(main.slideshow().TimerSlideShow.isActive());
     EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow."));
-    EXPECT_TRUE(SlideshowCurrentFileName.isEmpty());
+    EXPECT_TRUE(main.slideshow().currentFileName().isEmpty());
 
     QCursor::setPos(2000, 100);
     main.ToolButtonPlaySlideshow->click();
     EXPECT_EQ(viewer->geometry(), kDisplayA);
     main.ToolButtonCloseViewer->click();
     EXPECT_FALSE(viewer->isVisible());
-    EXPECT_FALSE(main.TimerSlideShow.isActive());
-    EXPECT_TRUE(SlideshowCurrentFileName.isEmpty());
+    EXPECT_FALSE(main.slideshow().TimerSlideShow.isActive());
+    EXPECT_TRUE(main.slideshow().currentFileName().isEmpty());
 }
 
 TEST_F(Slideshow, BlankPressedBeforeTheFirstStartShowsBlackFromTheStart)
@@ -111,22 +118,22 @@ TEST_F(Slideshow, BlankPressedBeforeTheFirstStartShowsBlackFromTheStart)
     addPictures({"a.png"});
     main.ToolButtonBlank->click();
     main.ToolButtonPlaySlideshow->click();
-    ASSERT_NE(main.slideshowViewer(), nullptr);
-    EXPECT_TRUE(main.slideshowViewer()->PanelBlank->isVisible());
+    ASSERT_NE(main.slideshow().slideshowViewer(), nullptr);
+    EXPECT_TRUE(main.slideshow().slideshowViewer()->PanelBlank->isVisible());
     main.ToolButtonBlank->click();
-    EXPECT_FALSE(main.slideshowViewer()->PanelBlank->isVisible());
+    EXPECT_FALSE(main.slideshow().slideshowViewer()->PanelBlank->isVisible());
 }
 
-TEST_F(Slideshow, MovesWrapAroundAndFollowTheCurrentName)
+TEST_F(Show, MovesWrapAroundAndFollowTheCurrentName)
 {
-    setFade(false);
+    settings.fade = false;
     addPictures({"A.png", "B.png", "A.png", "C.png"}); // the same A twice
-    main.ToolButtonPlaySlideshow->click();
+    show.Start();
     EXPECT_EQ(current(), QStringLiteral("A.png"));
 
     QStringList forward;
     for (int i = 0; i < 4; ++i) {
-        main.ToolButtonSlideshowNextClick();
+        next();
         forward << current();
     }
     EXPECT_EQ(forward, (QStringList{"B.png", "A.png", "B.png", "A.png"}))
@@ -134,41 +141,41 @@ TEST_F(Slideshow, MovesWrapAroundAndFollowTheCurrentName)
 
     QStringList backward;
     for (int i = 0; i < 4; ++i) {
-        main.ToolButtonSlideshowPreviousClick();
+        previous();
         backward << current();
     }
     // Backward from either A reaches C, then the A above it.
     EXPECT_EQ(backward, (QStringList{"C.png", "A.png", "C.png", "A.png"}));
-    EXPECT_EQ(main.selectedRows(), std::vector<int>{2}) << "the shown entry is the selected one";
+    EXPECT_EQ(selectedRows(), std::vector<int>{2}) << "the shown entry is the selected one";
 }
 
-TEST_F(Slideshow, OneEntryStaysAndARemovedOrMissingEntryIsHandled)
+TEST_F(Show, OneEntryStaysAndARemovedOrMissingEntryIsHandled)
 {
-    setFade(false);
+    settings.fade = false;
     addPictures({"only.png"});
-    main.ToolButtonPlaySlideshow->click();
-    main.ToolButtonSlideshowNextClick();
-    main.ToolButtonSlideshowPreviousClick();
+    show.Start();
+    next();
+    previous();
     EXPECT_EQ(current(), QStringLiteral("only.png"));
 
-    main.ToolButtonListClearClick();
+    list.clear();
     addPictures({"a.png", "b.png", "c.png", "d.png"});
-    main.selectRows({1});
-    main.ToolButtonPlaySlideshow->click();
+    select(1);
+    show.Start();
     EXPECT_EQ(current(), QStringLiteral("b.png"));
-    main.DeleteSelectedEntries(); // the entry on show goes
-    main.ToolButtonSlideshowNextClick();
+    list.removeEntries(selectedRows()); // the entry on show goes
+    next();
     EXPECT_EQ(current(), QStringLiteral("a.png")) << "forward from a name not in the list";
-    main.selectRows({1});
-    main.DeleteSelectedEntries();
-    main.ToolButtonSlideshowPreviousClick();
+    select(1);
+    list.removeEntries(selectedRows());
+    previous();
     // a.png is still on show at row 0; backward from the first wraps to the last.
     EXPECT_EQ(current(), QStringLiteral("d.png"));
 
     QFile::remove(dir.file(QStringLiteral("a.png")));
-    main.ToolButtonSlideshowNextClick(); // row 0 names a missing file
+    next(); // row 0 names a missing file
     EXPECT_EQ(current(), QStringLiteral("d.png")) << "a missing file changes nothing";
-    EXPECT_EQ(main.selectedRows(), std::vector<int>{1});
+    EXPECT_EQ(selectedRows(), std::vector<int>{1});
 }
 
 TEST_F(Slideshow, SelectOnAdvanceCanBeTurnedOff)
@@ -185,21 +192,21 @@ TEST_F(Slideshow, SelectOnAdvanceCanBeTurnedOff)
     EXPECT_EQ(main.selectedRows(), std::vector<int>{1});
 }
 
-TEST_F(Slideshow, ManualAdvanceNeverRunsTheTimer)
+TEST_F(Show, ManualAdvanceNeverRunsTheTimer)
 {
     addPictures({"a.png", "b.png"});
-    program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
-    main.ToolButtonPlaySlideshow->click();
-    EXPECT_FALSE(main.TimerSlideShow.isActive());
+    settings.automaticAdvance = false;
+    show.Start();
+    EXPECT_FALSE(show.TimerSlideShow.isActive());
 }
 
-TEST_F(Slideshow, ClicksAndWheelTurnsInTheViewerMoveTheShow)
+TEST_F(Show, ClicksAndWheelTurnsInTheViewerMoveTheShow)
 {
-    setFade(false);
-    program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
+    settings.fade = false;
+    settings.automaticAdvance = false;
     addPictures({"a.png", "b.png", "c.png"});
-    main.ToolButtonPlaySlideshow->click();
-    viewer::TFormViewer* viewer = main.slideshowViewer();
+    show.Start();
+    viewer::TFormViewer* viewer = show.slideshowViewer();
     QTest::mouseClick(viewer->ImgView32Preview, Qt::LeftButton);
     EXPECT_EQ(current(), QStringLiteral("b.png"));
     QTest::mouseClick(viewer->ImgView32Preview, Qt::RightButton);
@@ -214,7 +221,7 @@ TEST_F(Slideshow, ClicksAndWheelTurnsInTheViewerMoveTheShow)
     turnWheel(viewer->ImgView32Preview, false); // the fourth decides: backward
     EXPECT_EQ(current(), QStringLiteral("c.png"));
 
-    main.ToolButtonBlank->click(); // the blanking panel now lies under the pointer
+    show.setBlanked(true); // the blanking panel now lies under the pointer
     for (int i = 0; i < 3; ++i)
         turnWheel(viewer->PanelBlank, true);
     EXPECT_EQ(current(), QStringLiteral("c.png"));
@@ -222,15 +229,15 @@ TEST_F(Slideshow, ClicksAndWheelTurnsInTheViewerMoveTheShow)
     EXPECT_EQ(current(), QStringLiteral("a.png"));
 }
 
-TEST_F(Slideshow, ASecondAdvanceDuringAFadeFadesOverThePictureBeingFadedIn)
+TEST_F(Show, ASecondAdvanceDuringAFadeFadesOverThePictureBeingFadedIn)
 {
-    program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
-    main.AddFileInfo(picture(QStringLiteral("red.png"), Qt::red));
-    main.AddFileInfo(picture(QStringLiteral("green.png"), Qt::green));
-    main.AddFileInfo(picture(QStringLiteral("blue.png"), Qt::blue));
-    main.ToolButtonPlaySlideshow->click();
-    main.picturePrefetcher().waitUntilIdle();
-    viewer::TFormViewer* viewer = main.slideshowViewer();
+    settings.automaticAdvance = false;
+    add(picture(QStringLiteral("red.png"), Qt::red));
+    add(picture(QStringLiteral("green.png"), Qt::green));
+    add(picture(QStringLiteral("blue.png"), Qt::blue));
+    show.Start();
+    show.picturePrefetcher().waitUntilIdle();
+    viewer::TFormViewer* viewer = show.slideshowViewer();
     viewer->Timer1.stop(); // step by hand
     platform::ImgView32* view = viewer->ImgView32Preview;
     const auto shown = [view] { return view->grab().toImage().pixelColor(view->rect().center()); };
@@ -240,11 +247,11 @@ TEST_F(Slideshow, ASecondAdvanceDuringAFadeFadesOverThePictureBeingFadedIn)
 
     // Green and blue were prepared ahead: each fade takes its first step with
     // the command.
-    main.ToolButtonSlideshowNext->click();
-    main.picturePrefetcher().waitUntilIdle(); // blue too, however busy the machine
-    for (int i = 0; i < 12; ++i) // green half faded in
+    next();
+    show.picturePrefetcher().waitUntilIdle(); // blue too, however busy the machine
+    for (int i = 0; i < 12; ++i)              // green half faded in
         viewer->Timer1Timer();
-    main.ToolButtonSlideshowNext->click();
+    next();
     const QColor overGreen = shown(); // blue's first step over all of green
     EXPECT_EQ(overGreen.red(), 0) << "the picture before must not come back";
     EXPECT_EQ(overGreen.green(), 255 - 9);
@@ -254,11 +261,11 @@ TEST_F(Slideshow, ASecondAdvanceDuringAFadeFadesOverThePictureBeingFadedIn)
     EXPECT_EQ(shown(), QColor(Qt::blue));
 }
 
-TEST_F(Slideshow, AFadeTakesTwentySixStepsAndLeavesNoLayer)
+TEST_F(Show, AFadeTakesTwentySixStepsAndLeavesNoLayer)
 {
     addPictures({"a.png"});
-    main.ToolButtonPlaySlideshow->click();
-    viewer::TFormViewer* viewer = main.slideshowViewer();
+    show.Start();
+    viewer::TFormViewer* viewer = show.slideshowViewer();
     viewer->Timer1.stop(); // step by hand
     platform::ImgView32* view = viewer->ImgView32Preview;
     ASSERT_EQ(view->layerCount(), 1);
@@ -288,7 +295,8 @@ TEST_F(Slideshow, APreviewOpensOnDoubleClickAndForgetsTheNameWhenClosed)
     addPictures({"a.png", "b.png"});
     main.selectRows({1});
     main.ListerDblClick();
-    EXPECT_EQ(main.slideshowViewer(), nullptr) << "a preview is not the slideshow viewer";
+    EXPECT_EQ(main.slideshow().slideshowViewer(), nullptr)
+        << "a preview is not the slideshow viewer";
     EXPECT_EQ(current(), QStringLiteral("b.png"));
     viewer::TFormViewer* preview = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -300,5 +308,5 @@ TEST_F(Slideshow, APreviewOpensOnDoubleClickAndForgetsTheNameWhenClosed)
     QTest::mouseClick(preview->ImgView32Preview, Qt::LeftButton);
     EXPECT_EQ(current(), QStringLiteral("a.png"));
     preview->close();
-    EXPECT_TRUE(SlideshowCurrentFileName.isEmpty());
+    EXPECT_TRUE(main.slideshow().currentFileName().isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "platform/widgets/ImgView32.h"
 #include "viewer/PicturePipeline.h"
 #include "viewer/PicturePrefetcher.h"
+#include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,6 @@ class StartUpPicture : public ProgramTest
 {
 protected:
     StartUpPicture() { QCursor::setPos(100, 100); }
-    ~StartUpPicture() override { viewer::SlideshowCurrentFileName.clear(); }
 
     std::optional<viewer::PreparedKey> keyFor(const QStringList& arguments)
     {
@@ -92,7 +92,7 @@ protected:
             main.AddFileInfo(file);
         QTimer::singleShot(0, &main, whileWaiting);
         main.ToolButtonPlaySlideshow->click();
-        return main.slideshowViewer();
+        return main.slideshow().slideshowViewer();
     }
 
     static QColor shownColour(viewer::TFormViewer* viewer)
@@ -181,10 +181,11 @@ TEST_F(StartUpPicture, TheShowTakesTheStartUpPictureOnlyWhenItMatches)
             main.AddFileInfo(file);
 
         main.ToolButtonPlaySlideshow->click();
-        viewer::TFormViewer* viewer = main.slideshowViewer();
+        viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
         ASSERT_NE(viewer, nullptr);
         ASSERT_EQ(viewer->ImgView32Preview->size(), QSize(1280, 1024));
-        const viewer::PicturePrefetcher::Counts counts = main.picturePrefetcher().counts();
+        const viewer::PicturePrefetcher::Counts counts =
+            main.slideshow().picturePrefetcher().counts();
         EXPECT_EQ(counts.handedOver, matching ? 1 : 0);
         EXPECT_EQ(counts.preparedInPlace, matching ? 0 : 1);
         EXPECT_EQ(preparedA, matching ? 1 : 2);
@@ -192,8 +193,8 @@ TEST_F(StartUpPicture, TheShowTakesTheStartUpPictureOnlyWhenItMatches)
         EXPECT_EQ(viewer->ImgView32Preview->layer()->masterAlpha(), matching ? 10 : 0);
 
         QCoreApplication::processEvents();
-        main.picturePrefetcher().waitUntilIdle();
-        EXPECT_EQ(main.picturePrefetcher().preparedCount(), 2) << "b and c only";
+        main.slideshow().picturePrefetcher().waitUntilIdle();
+        EXPECT_EQ(main.slideshow().picturePrefetcher().preparedCount(), 2) << "b and c only";
         EXPECT_EQ(preparedA, matching ? 1 : 2);
         viewer->close();
     }
@@ -218,7 +219,7 @@ TEST_F(StartUpPicture, TheWindowsRunWhileTheFirstPictureIsFinishedAndOtherWorkWa
     EXPECT_TRUE(ranWhileWaiting);
     EXPECT_EQ(workersWhileWaiting, 0);
     EXPECT_EQ(othersBeforeGate, 0);
-    const viewer::PicturePrefetcher::Counts counts = main.picturePrefetcher().counts();
+    const viewer::PicturePrefetcher::Counts counts = main.slideshow().picturePrefetcher().counts();
     EXPECT_EQ(counts.handedOver, 1);
     EXPECT_EQ(counts.preparedInPlace, 0);
     EXPECT_EQ(preparedA, 1);
@@ -236,7 +237,7 @@ TEST_F(StartUpPicture, AMoveWhileTheFirstPictureIsFinishedTakesOver)
         gateOpen = true;
     });
     ASSERT_NE(viewer, nullptr);
-    EXPECT_TRUE(viewer::SlideshowCurrentFileName.endsWith(QLatin1String("b.png")));
+    EXPECT_TRUE(main.slideshow().currentFileName().endsWith(QLatin1String("b.png")));
     EXPECT_EQ(shownColour(viewer), QColor(Qt::green));
     QCoreApplication::processEvents();
     EXPECT_EQ(shownColour(viewer), QColor(Qt::green));

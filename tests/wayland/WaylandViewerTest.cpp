@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "app/Settings.h"
 #include "app/UnitMain.h"
+#include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 
 #include <QCheckBox>
@@ -54,7 +55,6 @@ QString centreOf(const QImage& shot, const QScreen* output)
 class WaylandViewer : public ProgramTest
 {
 protected:
-    ~WaylandViewer() override { viewer::SlideshowCurrentFileName.clear(); }
 };
 
 } // namespace
@@ -87,7 +87,7 @@ TEST_F(WaylandViewer, TheViewerGoesFullScreenOnTheChosenOutputAndMovesWhenTheCho
         QScreen* other = outputs[1 - chosen];
         program.settings->ComboBoxDisplay->setCurrentIndex(chosen + 1);
         main.ToolButtonPlaySlideshow->click();
-        viewer::TFormViewer* viewer = main.slideshowViewer();
+        viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
         ASSERT_NE(viewer, nullptr);
         QWindow* window = viewer->windowHandle();
 

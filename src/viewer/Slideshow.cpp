@@ -1,0 +1,480 @@
+#include "Slideshow.h"
+
+#include "imagelist/ImageListModel.h"
+#include "platform/system/ScreenSaverInhibitor.h"
+#include "platform/system/ThreadHandOver.h"
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/ImgView32.h"
+#include "viewer/DisplayChoice.h"
+#include "viewer/GIFAnimations32.h"
+#include "viewer/PicturePipeline.h"
+#include "viewer/PicturePrefetcher.h"
+#include "viewer/RemoteKeys.h"
+#include "viewer/SlideshowMoves.h"
+#include "viewer/ViewForm.h"
+#include "viewer/ViewerScreenSaver.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QScreen>
+#include <QWidget>
+
+namespace viewer {
+
+namespace {
+
+// Animated GIFs take their own path; the prefetcher leaves every GIF to it.
+bool takesGifPath(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().toUpper() == QLatin1String("GIF");
+}
+
+QList<QRect> displayBounds()
+{
+    QList<QRect> bounds;
+    for (const QScreen* screen : QGuiApplication::screens())
+        bounds << screen->geometry();
+    return bounds;
+}
+
+// Waits in the interface thread's event loop, woken by the preparing thread.
+PicturePrefetcher::Waiter eventLoopWaiter()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    return {[] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); },
+            [dispatcher] { dispatcher->wakeUp(); }};
+}
+
+} // namespace
+
+Slideshow::Slideshow(imagelist::ImageListModel* list, QItemSelectionModel* selection,
+                     QWidget* operatorWindow)
+    : QObject(operatorWindow), m_list(list), m_selection(selection),
+      m_operatorWindow(operatorWindow), m_gifWorkers(std::make_unique<TAnimGIFWorkers>(this))
+{
+    connect(&TimerSlideShow, &QTimer::timeout, this, &Slideshow::TimerSlideShowTimer);
+    // Direct: Qt moves the windows of a removed display to the primary one
+    // right after telling, and the viewer must be hidden before that.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &Slideshow::screenRemoved,
+            Qt::DirectConnection);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &Slideshow::screenAdded);
+}
+
+Slideshow::~Slideshow()
+{
+    TimerSlideShow.stop();
+    m_gifWorkers.reset(); // waits for the GIF work in hand
+}
+
+void Slideshow::setSettingsSource(SettingsSource source)
+{
+    m_settings = std::move(source);
+}
+
+SlideshowSettings Slideshow::settings() const
+{
+    return m_settings ? m_settings() : SlideshowSettings{};
+}
+
+// ---------------------------------------------------------------- the viewer
+
+int Slideshow::chosenViewerDisplay() const
+{
+    QStringList names;
+    for (const QScreen* screen : QGuiApplication::screens())
+        names << screen->name();
+    const SlideshowSettings s = settings();
+    return chooseViewerDisplay(displayBounds(), QCursor::pos(),
+                               settingByName(names, s.displayName, s.displayIndex));
+}
+
+bool Slideshow::viewerVisible() const
+{
+    return FormViewer && FormViewer->isVisible();
+}
+
+void Slideshow::connectViewer(TFormViewer* viewer)
+{
+    connect(viewer, &TFormViewer::advanceRequested, this, &Slideshow::SlideshowAdvance);
+    connect(viewer, &TFormViewer::backwardRequested, this, &Slideshow::SlideshowBackward);
+    connect(viewer, &TFormViewer::viewerClosed, this, &Slideshow::viewerWindowClosed);
+    connect(viewer, &TFormViewer::blankToggleRequested, this, [this](TFormViewer* target) {
+        if (target != FormViewer)
+            return;
+        setBlanked(!m_blanked);
+        Q_EMIT blankedChanged(m_blanked);
+    });
+}
+
+void Slideshow::viewerWindowClosed(TFormViewer* viewer)
+{
+    // Any viewer window closing forgets the current picture: what arrives
+    // for it later is stale, and the next start begins at the selection.
+    m_current.fileName.clear();
+    ++m_current.request;
+    if (viewer != FormViewer)
+        return;
+    picturePrefetcher().clear();
+    Stop();
+    forgetAway();
+    Q_EMIT viewerClosed();
+}
+
+void Slideshow::ShowSlideShowWindow()
+{
+    const int display = chosenViewerDisplay();
+    if (!FormViewer) {
+        FormViewer = new TFormViewer(false, m_operatorWindow);
+        connectViewer(FormViewer);
+        // With the setting on, a remote's keys also act from the operator's
+        // window while the show is on screen.
+        // The keys outlive the show by a moment when the window goes.
+        const QPointer<Slideshow> self(this);
+        new RemoteKeysInWindow(
+            m_operatorWindow,
+            [self] {
+                return self && self->viewerVisible() && self->settings().remoteKeysInMainWindow;
+            },
+            [self](RemoteCommand command) {
+                if (self)
+                    self->RemoteCommandInOperatorWindow(command);
+            });
+        new ViewerScreenSaver(FormViewer,
+                              std::make_unique<platform::ScreenSaverInhibitor>(
+                                  QCoreApplication::applicationName(), tr("Slideshow on screen")));
+    }
+    platform::BusyCursor busy;
+    setBlanked(m_blanked);
+    if (display >= 0)
+        FormViewer->showOnDisplay(QGuiApplication::screens()[display]);
+    else
+        FormViewer->show();
+    Q_EMIT viewerShown();
+}
+
+void Slideshow::OpenPreview(int row)
+{
+    platform::BusyCursor busy;
+    auto* preview = new TFormViewer(true, m_operatorWindow);
+    connectViewer(preview);
+    // A new window lands on the display the window system chooses for it;
+    // take that display's whole area.
+    const int display = nearestDisplay(displayBounds(), QCursor::pos());
+    if (display >= 0)
+        preview->showOnDisplay(QGuiApplication::screens()[display]);
+    else
+        preview->show();
+    SlideshowShowImage(row, false, preview);
+}
+
+void Slideshow::setBlanked(bool blanked)
+{
+    m_blanked = blanked;
+    if (!FormViewer)
+        return;
+    if (blanked)
+        FormViewer->BlankOn();
+    else
+        FormViewer->BlankOff();
+}
+
+void Slideshow::CloseViewer()
+{
+    if (FormViewer)
+        FormViewer->close();
+}
+
+void Slideshow::RemoteCommandInOperatorWindow(RemoteCommand command)
+{
+    switch (command) {
+    case RemoteCommand::Advance:
+        SlideshowAdvance(FormViewer);
+        break;
+    case RemoteCommand::Backward:
+        SlideshowBackward(FormViewer);
+        break;
+    case RemoteCommand::ToggleBlank:
+        setBlanked(!m_blanked);
+        Q_EMIT blankedChanged(m_blanked);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- commands
+
+void Slideshow::Start()
+{
+    if (m_list->count() == 0)
+        return;
+    platform::BusyCursor busy;
+    if (selectedRows().empty())
+        selectRow(0);
+    ShowSlideShowWindow();
+    const SlideshowSettings s = settings();
+    SlideshowShowImage(selectedRows().front(), s.useWatermarking, FormViewer);
+    if (s.automaticAdvance) {
+        TimerSlideShow.setInterval(s.intervalSeconds * 1000);
+        TimerSlideShow.start();
+    } else {
+        TimerSlideShow.stop();
+    }
+    Q_EMIT started();
+}
+
+void Slideshow::Stop()
+{
+    TimerSlideShow.stop();
+}
+
+void Slideshow::TimerSlideShowTimer()
+{
+    SlideshowAdvance(FormViewer);
+}
+
+int Slideshow::currentRow() const
+{
+    return m_list->findFileName(m_current.fileName);
+}
+
+std::vector<int> Slideshow::selectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& i : m_selection->selectedIndexes())
+        if (i.column() == 0)
+            rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void Slideshow::selectRow(int row)
+{
+    const QItemSelection selection(m_list->index(row, 0),
+                                   m_list->index(row, m_list->columnCount() - 1));
+    m_selection->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// ---------------------------------------------------------------- moves
+
+void Slideshow::SlideshowAdvance(TFormViewer* FormPreview)
+{
+    const std::optional<int> row = nextRow(m_list->count(), currentRow());
+    if (row)
+        SlideshowShowImage(*row, settings().useWatermarking, FormPreview);
+}
+
+void Slideshow::SlideshowBackward(TFormViewer* FormPreview)
+{
+    const std::optional<int> row = previousRow(m_list->count(), currentRow());
+    if (row)
+        SlideshowShowImage(*row, settings().useWatermarking, FormPreview);
+}
+
+void Slideshow::SlideshowShowImage(int Index, bool DoWatermarking, TFormViewer* FormPreview)
+{
+    if (Index < 0 || Index >= m_list->count())
+        return;
+    const QString fileName = m_list->entry(Index).data->FileName;
+    if (!QFileInfo(fileName).isFile())
+        return;
+    if (settings().selectOnAdvance)
+        selectRow(Index);
+    SlideshowShowImage(fileName, DoWatermarking, FormPreview);
+}
+
+void Slideshow::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
+                                   TFormViewer* FormPreview)
+{
+    if (!FormPreview || !QFileInfo(FileName).isFile())
+        return;
+    m_current.fileName = FileName;
+    m_current.target = FormPreview;
+    m_current.doWatermarking = DoWatermarking;
+    const quint64 request = ++m_current.request;
+    if (takesGifPath(FileName)) {
+        // Whether it is animated is told on a worker, with the frames when
+        // it is; the answer arrives as an event.
+        m_gifWorkers->Decode(FileName, FormPreview->ImgView32Preview->size(), request);
+        return;
+    }
+    showStill(request);
+}
+
+void Slideshow::showStill(quint64 request)
+{
+    platform::BusyCursor busy;
+    const QPointer<TFormViewer> window = m_current.target;
+    const QString fileName = m_current.fileName;
+    const QSize target = window->ImgView32Preview->size();
+    const SlideshowSettings s = settings();
+    const std::optional<PreparedKey> key =
+        PreparedKey::of(fileName, target, m_current.doWatermarking ? &s.watermark : nullptr);
+    const int handedOverBefore = picturePrefetcher().counts().handedOver;
+    // The windows keep painting and taking input while a picture being
+    // prepared is finished: at start-up the operator's window paints meanwhile.
+    std::optional<platform::Bitmap32> picture =
+        key ? picturePrefetcher().obtain(*key, eventLoopWaiter()) : std::nullopt;
+    Q_EMIT pictureObtained();
+    if (!stillWanted(request, window))
+        return; // a newer request took over while we waited
+    const bool preparedAhead = picturePrefetcher().counts().handedOver != handedOverBefore;
+    if (window == FormViewer)
+        PrefetchNeighbours();
+    if (!picture)
+        return; // the viewer keeps its picture; the show counts this file as current
+    if (s.fade) {
+        window->FadeInPicture(std::move(*picture));
+        // A picture prepared ahead starts its fade at once.
+        if (preparedAhead)
+            window->StepFadeAtOnce();
+    } else
+        window->ShowPictureAtOnce(*picture);
+}
+
+bool Slideshow::stillWanted(quint64 request, const QPointer<TFormViewer>& target) const
+{
+    return request == m_current.request && target && target == m_current.target;
+}
+
+bool Slideshow::event(QEvent* event)
+{
+    if (event->type() != MSG_ANIMGIFREADY_FOR_VIEW())
+        return QObject::event(event);
+    platform::handedOver(event);
+    auto* ready = static_cast<TAnimGIFReadyEvent*>(event);
+    if (!stillWanted(ready->Request, m_current.target))
+        return true; // the show has moved on: the answer goes with the event
+    TFormViewer* window = m_current.target;
+    if (!ready->IsAnimatedGIF) {
+        showStill(ready->Request); // one frame: a still picture
+        return true;
+    }
+    if (!ready->GIFFramesList)
+        return true; // unreadable: the viewer keeps its picture
+    // With fading, the frames fade in; without, they play from the next
+    // animation step on.
+    try {
+        if (settings().fade)
+            window->FadeInGIFFrames(std::move(ready->GIFFramesList));
+        else
+            window->ShowGIFFramesAtOnce(std::move(ready->GIFFramesList));
+    } catch (...) {
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- prefetching
+
+PicturePrefetcher& Slideshow::picturePrefetcher()
+{
+    if (!FPrefetcher)
+        setPicturePrefetcher(std::make_unique<PicturePrefetcher>(&preparePicture));
+    return *FPrefetcher;
+}
+
+void Slideshow::setPicturePrefetcher(std::unique_ptr<PicturePrefetcher> prefetcher)
+{
+    const bool connected = FPrefetcher != nullptr;
+    FPrefetcher = std::move(prefetcher);
+    if (!connected)
+        watchList();
+}
+
+void Slideshow::watchList()
+{
+    // A changed list changes the neighbours; a burst of changes is looked at once.
+    const auto listChanged = [this] {
+        if (FPrefetchQueued)
+            return;
+        FPrefetchQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FPrefetchQueued = false;
+            PrefetchNeighbours();
+        });
+    };
+    connect(m_list, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(m_list, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(m_list, &QAbstractItemModel::rowsMoved, this, listChanged);
+    connect(m_list, &QAbstractItemModel::modelReset, this, listChanged);
+    connect(m_list, &QAbstractItemModel::layoutChanged, this, listChanged);
+}
+
+void Slideshow::PrefetchNeighbours()
+{
+    PicturePrefetcher& prefetcher = picturePrefetcher();
+    const int count = m_list->count();
+    if (!viewerVisible() || m_current.fileName.isEmpty() || count < 2) {
+        prefetcher.clear();
+        return;
+    }
+    const SlideshowSettings s = settings();
+    const QSize target = FormViewer->ImgView32Preview->size();
+    std::vector<PreparedKey> keys;
+    for (const int row : neighbourRows(count, currentRow())) {
+        const QString& fileName = m_list->entry(row).data->FileName;
+        if (takesGifPath(fileName))
+            continue;
+        std::optional<PreparedKey> key =
+            PreparedKey::of(fileName, target, s.useWatermarking ? &s.watermark : nullptr);
+        if (key && std::find(keys.begin(), keys.end(), *key) == keys.end())
+            keys.push_back(std::move(*key));
+    }
+    prefetcher.want(std::move(keys));
+}
+
+// ---------------------------------------------------------------- displays
+
+// When the display that holds the viewer goes away (a cable pulled, a
+// projector switched off), the viewer is hidden, automatic advance pauses
+// and the operator is told. When a display comes (back), the viewer returns
+// to the display the settings choose, with its blank state, and the show
+// resumes; while that choice would be the operator's display, it waits for
+// the next change.
+void Slideshow::screenRemoved(QScreen* screen)
+{
+    if (!viewerVisible())
+        return;
+    if (FormViewer->screen() != screen &&
+        !screen->geometry().contains(FormViewer->geometry().center()))
+        return;
+    m_away = true;
+    m_resumeTimer = TimerSlideShow.isActive();
+    TimerSlideShow.stop();
+    FormViewer->hide();
+    Q_EMIT statusMessage(
+        tr("Slideshow paused: its display was disconnected. It resumes when a display returns."));
+}
+
+void Slideshow::screenAdded()
+{
+    if (!m_away || !FormViewer)
+        return;
+    if (FormViewer->isVisible()) { // shown again by the user meanwhile
+        forgetAway();
+        return;
+    }
+    const int display = chosenViewerDisplay();
+    const int operatorDisplay =
+        nearestDisplay(displayBounds(), m_operatorWindow->window()->geometry().center());
+    if (display < 0 || display == operatorDisplay)
+        return;
+    const bool resume = m_resumeTimer;
+    forgetAway();
+    ShowSlideShowWindow();
+    if (resume)
+        TimerSlideShow.start();
+}
+
+void Slideshow::forgetAway()
+{
+    if (!m_away)
+        return;
+    m_away = false;
+    m_resumeTimer = false;
+    Q_EMIT statusMessage(QString());
+}
+
+} // namespace viewer

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "viewer/SlideshowSettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QItemSelectionModel;
+class QScreen;
+class QWidget;
+
+namespace imagelist {
+class ImageListModel;
+}
+
+namespace viewer {
+
+class PicturePrefetcher;
+class TAnimGIFWorkers;
+class TFormViewer;
+enum class RemoteCommand;
+
+// The slideshow engine: shows the list's pictures one at a time on the
+// slideshow viewer (and in preview windows), moves through the list with
+// wrap-around on a timer or on request, prepares the neighbouring pictures
+// ahead, plays animated GIFs, and keeps the viewer on a display that is not
+// the operator's. It reads the list and its selection; the operator's window
+// hears what happened through the signals.
+class Slideshow : public QObject
+{
+    Q_OBJECT
+public:
+    // `operatorWindow` owns the viewer windows (none outlives it) and takes
+    // a presentation remote's keys when the settings say so.
+    Slideshow(imagelist::ImageListModel* list, QItemSelectionModel* selection,
+              QWidget* operatorWindow);
+    ~Slideshow() override;
+
+    // The settings the show runs on, asked for at each step that reads them.
+    using SettingsSource = std::function<SlideshowSettings()>;
+    void setSettingsSource(SettingsSource source);
+    SlideshowSettings settings() const;
+
+    // --- commands
+    // The play button: shows the selected entry (the first when none is) on
+    // the slideshow viewer and starts the timer in automatic advance.
+    void Start();
+    // Pauses on the picture on show.
+    void Stop();
+    // Forward and backward from the picture on show, wrapping at both ends.
+    void SlideshowAdvance(TFormViewer* FormPreview);
+    void SlideshowBackward(TFormViewer* FormPreview);
+    void SlideshowShowImage(int Index, bool DoWatermarking, TFormViewer* FormPreview);
+    void SlideshowShowImage(const QString& FileName, bool DoWatermarking, TFormViewer* FormPreview);
+    // Places the slideshow viewer on the chosen display and shows it.
+    void ShowSlideShowWindow();
+    // Opens a preview window on the display under the pointer with `row`'s picture.
+    void OpenPreview(int row);
+    void CloseViewer();
+    // Blacks the slideshow viewer out, or brings the picture back.
+    void setBlanked(bool blanked);
+    bool blanked() const { return m_blanked; }
+    void RemoteCommandInOperatorWindow(RemoteCommand command);
+
+    // --- state
+    // The file the show counts as current; empty before the first picture
+    // and after a viewer window closed.
+    QString currentFileName() const { return m_current.fileName; }
+    // The first list row of the current file; -1 when none.
+    int currentRow() const;
+    // The slideshow viewer; null until the show first starts.
+    TFormViewer* slideshowViewer() const { return FormViewer; }
+    bool viewerVisible() const;
+    // The display index the slideshow viewer goes to now (-1 without displays):
+    // the display setting, a display kept by name first, else the automatic choice.
+    int chosenViewerDisplay() const;
+    // The viewer was put away because its display went.
+    bool viewerAway() const { return m_away; }
+
+    // Prepares the neighbouring pictures ahead of the moves.
+    PicturePrefetcher& picturePrefetcher();
+    void setPicturePrefetcher(std::unique_ptr<PicturePrefetcher> prefetcher);
+
+    QTimer TimerSlideShow;
+
+Q_SIGNALS:
+    // A show was started (or started again) on the slideshow viewer.
+    void started();
+    // The slideshow viewer came on screen, or closed.
+    void viewerShown();
+    void viewerClosed();
+    // The blank state changed other than by setBlanked (a key in the viewer).
+    void blankedChanged(bool blanked);
+    // The show has the picture it waited for (or gave up waiting).
+    void pictureObtained();
+    // A line for the operator's status bar; empty clears it.
+    void statusMessage(const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void TimerSlideShowTimer();
+    void connectViewer(TFormViewer* viewer);
+    void viewerWindowClosed(TFormViewer* viewer);
+    void PrefetchNeighbours();
+    void watchList();
+    // The still picture of the current request: prepared (or taken from
+    // what was prepared ahead), fitted, watermarked and faded in.
+    void showStill(quint64 request);
+    std::vector<int> selectedRows() const;
+    void selectRow(int row);
+    bool stillWanted(quint64 request, const QPointer<TFormViewer>& target) const;
+
+    // Following the viewer's display when displays come and go.
+    void screenRemoved(QScreen* screen);
+    void screenAdded();
+    void forgetAway();
+
+    imagelist::ImageListModel* m_list;
+    QItemSelectionModel* m_selection;
+    QWidget* m_operatorWindow;
+    SettingsSource m_settings;
+    TFormViewer* FormViewer = nullptr;
+    std::unique_ptr<PicturePrefetcher> FPrefetcher;
+    bool FPrefetchQueued = false;
+    bool m_blanked = false;
+    bool m_away = false;
+    bool m_resumeTimer = false;
+
+    // The picture the show last asked for, for stills and animations alike:
+    // a result that arrives for an older request is stale.
+    struct Current
+    {
+        QString fileName;
+        QPointer<TFormViewer> target;
+        bool doWatermarking = false;
+        quint64 request = 0;
+    };
+    Current m_current;
+    std::unique_ptr<TAnimGIFWorkers> m_gifWorkers;
+};
+
+} // namespace viewer
