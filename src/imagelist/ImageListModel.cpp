@@ -3,6 +3,8 @@
 #include "imagelist/FileTexts.h"
 #include "imagelist/ListerCompare.h"
 
+#include <QBrush>
+#include <QFont>
 #include <algorithm>
 #include <numeric>
 
@@ -51,7 +53,24 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::ToolTipRole:
-        return index.column() == ColumnFileName ? e.data->FileName : QVariant();
+        if (index.column() != ColumnFileName)
+            return {};
+        if (e.unavailable)
+            return tr("%1\nThe slideshow passed over it: the file is missing or cannot be read.")
+                .arg(e.data->FileName);
+        return e.data->FileName;
+    case Qt::ForegroundRole:
+        if (e.unavailable)
+            return QBrush(QColor(150, 150, 150));
+        return {};
+    case Qt::FontRole:
+        if (e.unavailable) {
+            QFont font;
+            font.setItalic(true);
+            font.setStrikeOut(true);
+            return font;
+        }
+        return {};
     case Qt::DecorationRole:
         if (index.column() == ColumnFileName && m_decoration)
             return m_decoration(e.imageIndex);
@@ -208,6 +227,15 @@ void ImageListModel::imageChanged(int imageIndex)
             const QModelIndex changed = index(int(i), 0);
             Q_EMIT dataChanged(changed, changed, {Qt::DecorationRole});
         }
+}
+
+void ImageListModel::setUnavailable(int row, bool unavailable)
+{
+    if (row < 0 || row >= count() || m_entries[size_t(row)].unavailable == unavailable)
+        return;
+    m_entries[size_t(row)].unavailable = unavailable;
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1),
+                       {Qt::ForegroundRole, Qt::FontRole, Qt::ToolTipRole});
 }
 
 int ImageListModel::findFileName(const QString& fileName) const

@@ -22,6 +22,8 @@ struct ImageListEntry
     QString creationText;
     QString modifiedText;
     int imageIndex = -1; // IconIndex in report view, ThumbnailIndex in thumbnail view
+    // The show passed over the entry: its file was missing or could not be read.
+    bool unavailable = false;
 };
 
 // Makes the entry for a record: caption, texts in the locale, image index.
@@ -76,6 +78,10 @@ public:
     // Tells the views that the picture of image index `imageIndex` changed:
     // the entries that show it are repainted.
     void imageChanged(int imageIndex);
+
+    // Marks the entry as one the show could not show (greyed, struck out and
+    // told in its tooltip, in both views), or clears the mark.
+    void setUnavailable(int row, bool unavailable);
 
     // The first row from the top whose record's FileName equals the path
     // exactly, letter case included; -1 when none.

@@ -62,6 +62,9 @@ Slideshow::Slideshow(imagelist::ImageListModel* list, QItemSelectionModel* selec
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &Slideshow::screenRemoved,
             Qt::DirectConnection);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &Slideshow::screenAdded);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &Slideshow::followDisplaySize);
+    for (QScreen* screen : QGuiApplication::screens())
+        followDisplaySize(screen);
 }
 
 Slideshow::~Slideshow()
@@ -130,6 +133,7 @@ void Slideshow::ShowSlideShowWindow()
     if (!FormViewer) {
         FormViewer = new TFormViewer(false, m_operatorWindow);
         connectViewer(FormViewer);
+        FormViewer->installEventFilter(this);
         // With the setting on, a remote's keys also act from the operator's
         // window while the show is on screen.
         // The keys outlive the show by a moment when the window goes.
@@ -215,7 +219,8 @@ void Slideshow::Start()
         selectRow(0);
     ShowSlideShowWindow();
     const SlideshowSettings s = settings();
-    SlideshowShowImage(selectedRows().front(), s.useWatermarking, FormViewer);
+    showFirstShowable(selectedRows().front(), Direction::Forward, m_list->count(),
+                      s.useWatermarking, FormViewer);
     if (s.automaticAdvance) {
         TimerSlideShow.setInterval(s.intervalSeconds * 1000);
         TimerSlideShow.start();
@@ -261,16 +266,113 @@ void Slideshow::selectRow(int row)
 
 void Slideshow::SlideshowAdvance(TFormViewer* FormPreview)
 {
-    const std::optional<int> row = nextRow(m_list->count(), currentRow());
-    if (row)
-        SlideshowShowImage(*row, settings().useWatermarking, FormPreview);
+    move(FormPreview, Direction::Forward);
 }
 
 void Slideshow::SlideshowBackward(TFormViewer* FormPreview)
 {
-    const std::optional<int> row = previousRow(m_list->count(), currentRow());
+    move(FormPreview, Direction::Backward);
+}
+
+void Slideshow::move(TFormViewer* FormPreview, Direction direction)
+{
+    // A move, manual or timed, starts the interval over: a presenter's
+    // step back is not undone by the timer a moment later. An interval
+    // changed meanwhile takes effect from here.
+    if (TimerSlideShow.isActive()) {
+        TimerSlideShow.setInterval(settings().intervalSeconds * 1000);
+        TimerSlideShow.start();
+    }
+    const int count = m_list->count();
+    const std::optional<int> row = direction == Direction::Forward
+                                       ? nextRow(count, currentRow())
+                                       : previousRow(count, currentRow());
     if (row)
-        SlideshowShowImage(*row, settings().useWatermarking, FormPreview);
+        showFirstShowable(*row, direction, count, settings().useWatermarking, FormPreview);
+}
+
+std::optional<int> Slideshow::step(int row, Direction direction) const
+{
+    const int count = m_list->count();
+    return direction == Direction::Forward ? nextRow(count, row) : previousRow(count, row);
+}
+
+void Slideshow::showFirstShowable(int row, Direction direction, int tries, bool DoWatermarking,
+                                  TFormViewer* FormPreview)
+{
+    m_skippedFirst.clear();
+    m_skippedCount = 0;
+    tryFrom(row, direction, tries, DoWatermarking, FormPreview);
+}
+
+void Slideshow::tryFrom(int row, Direction direction, int tries, bool DoWatermarking,
+                        TFormViewer* FormPreview)
+{
+    // Missing files are passed over here; a file that cannot be decoded is
+    // found out while it is prepared, and the search goes on from there.
+    for (; tries > 0; --tries) {
+        if (QFileInfo(m_list->entry(row).data->FileName).isFile()) {
+            m_current.direction = direction;
+            m_current.row = row;
+            m_current.triesLeft = tries - 1;
+            m_searching = true;
+            SlideshowShowImage(row, DoWatermarking, FormPreview);
+            m_searching = false;
+            return;
+        }
+        passOver(row);
+        const std::optional<int> next = step(row, direction);
+        if (!next)
+            break;
+        row = *next;
+    }
+    nothingShowable();
+}
+
+void Slideshow::nothingShowable()
+{
+    // The show stays on the picture that is up.
+    if (!m_shownFileName.isEmpty())
+        m_current.fileName = m_shownFileName;
+    Q_EMIT statusMessage(
+        tr("No picture of the list can be shown: every file is missing or cannot be read."));
+}
+
+void Slideshow::passOver(int row)
+{
+    m_list->setUnavailable(row, true);
+    if (m_skippedCount++ == 0)
+        m_skippedFirst = QFileInfo(m_list->entry(row).data->FileName).fileName();
+    Q_EMIT statusMessage(
+        m_skippedCount == 1
+            ? tr("Passed over \"%1\": the file is missing or cannot be read.").arg(m_skippedFirst)
+            : tr("Passed over %1 pictures that are missing or cannot be read, the first \"%2\".")
+                  .arg(m_skippedCount)
+                  .arg(m_skippedFirst));
+}
+
+void Slideshow::cannotShowCurrent(quint64 request)
+{
+    if (request != m_current.request || m_current.row < 0)
+        return;
+    const int row = m_current.row;
+    if (row >= m_list->count() || m_list->entry(row).data->FileName != m_current.fileName)
+        return; // the list changed meanwhile
+    passOver(row);
+    if (m_current.direction == Direction::None)
+        return;
+    const std::optional<int> next = step(row, m_current.direction);
+    if (!next || m_current.triesLeft <= 0) {
+        nothingShowable();
+        return;
+    }
+    // From the event loop, so that a long run of unreadable files does not
+    // pile up on the stack; a newer request meanwhile ends the search.
+    QTimer::singleShot(0, this, [this, request, next = *next] {
+        if (request == m_current.request && m_current.target && next < m_list->count())
+            tryFrom(next, m_current.direction, m_current.triesLeft, m_current.doWatermarking,
+                    m_current.target);
+    });
 }
 
 void Slideshow::SlideshowShowImage(int Index, bool DoWatermarking, TFormViewer* FormPreview)
@@ -293,6 +395,12 @@ void Slideshow::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
     m_current.fileName = FileName;
     m_current.target = FormPreview;
     m_current.doWatermarking = DoWatermarking;
+    if (m_searching)
+        m_searching = false; // the search that chose this file set its direction
+    else {
+        m_current.direction = Direction::None;
+        m_current.row = -1;
+    }
     const quint64 request = ++m_current.request;
     if (takesGifPath(FileName)) {
         // Whether it is animated is told on a worker, with the frames when
@@ -300,10 +408,10 @@ void Slideshow::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
         m_gifWorkers->Decode(FileName, FormPreview->ImgView32Preview->size(), request);
         return;
     }
-    showStill(request);
+    showStill(request, false);
 }
 
-void Slideshow::showStill(quint64 request)
+void Slideshow::showStill(quint64 request, bool refit)
 {
     platform::BusyCursor busy;
     const QPointer<TFormViewer> window = m_current.target;
@@ -323,9 +431,18 @@ void Slideshow::showStill(quint64 request)
     const bool preparedAhead = picturePrefetcher().counts().handedOver != handedOverBefore;
     if (window == FormViewer)
         PrefetchNeighbours();
-    if (!picture)
-        return; // the viewer keeps its picture; the show counts this file as current
-    if (s.fade) {
+    if (!picture) {
+        // The viewer keeps its picture; a move goes on to the next entry.
+        if (!refit)
+            cannotShowCurrent(request);
+        return;
+    }
+    if (m_current.row >= 0)
+        m_list->setUnavailable(m_current.row, false);
+    m_shownFileName = fileName;
+    if (refit)
+        window->ShowPictureAtOnce(*picture);
+    else if (s.fade) {
         window->FadeInPicture(std::move(*picture));
         // A picture prepared ahead starts its fade at once.
         if (preparedAhead)
@@ -349,13 +466,16 @@ bool Slideshow::event(QEvent* event)
         return true; // the show has moved on: the answer goes with the event
     TFormViewer* window = m_current.target;
     if (!ready->IsAnimatedGIF) {
-        showStill(ready->Request); // one frame: a still picture
+        showStill(ready->Request, false); // one frame: a still picture
         return true;
     }
-    if (!ready->GIFFramesList)
-        return true; // unreadable: the viewer keeps its picture
+    if (!ready->GIFFramesList) {
+        cannotShowCurrent(ready->Request); // unreadable: the viewer keeps its picture
+        return true;
+    }
     // With fading, the frames fade in; without, they play from the next
     // animation step on.
+    m_shownFileName = m_current.fileName;
     try {
         if (settings().fade)
             window->FadeInGIFFrames(std::move(ready->GIFFramesList));
@@ -423,6 +543,42 @@ void Slideshow::PrefetchNeighbours()
             keys.push_back(std::move(*key));
     }
     prefetcher.want(std::move(keys));
+}
+
+// ---------------------------------------------------------------- refitting
+
+bool Slideshow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The viewer's size changes with its display's (a projector that comes
+    // back at another resolution): the picture on show is made again for it.
+    if (event->type() == QEvent::Resize && watched == FormViewer && !m_refitQueued) {
+        m_refitQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_refitQueued = false;
+            refitCurrent();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Slideshow::refitCurrent()
+{
+    // Animations are fitted by the view as they play.
+    if (!viewerVisible() || m_current.target != FormViewer || m_current.fileName.isEmpty() ||
+        takesGifPath(m_current.fileName))
+        return;
+    const QSize shown = FormViewer->ImgView32Preview->bitmap().size();
+    if (shown.isEmpty() || shown == FormViewer->ImgView32Preview->size())
+        return;
+    showStill(++m_current.request, true);
+}
+
+void Slideshow::followDisplaySize(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, [this, screen] {
+        if (viewerVisible() && FormViewer->screen() == screen)
+            FormViewer->showOnDisplay(screen);
+    });
 }
 
 // ---------------------------------------------------------------- displays

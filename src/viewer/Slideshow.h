@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QItemSelectionModel;
@@ -103,6 +104,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void TimerSlideShowTimer();
@@ -111,8 +113,32 @@ private:
     void PrefetchNeighbours();
     void watchList();
     // The still picture of the current request: prepared (or taken from
-    // what was prepared ahead), fitted, watermarked and faded in.
-    void showStill(quint64 request);
+    // what was prepared ahead), fitted, watermarked and faded in; with
+    // `refit`, put up at once in place of the same picture at another size.
+    void showStill(quint64 request, bool refit);
+
+    enum class Direction
+    {
+        None,
+        Forward,
+        Backward
+    };
+    void move(TFormViewer* FormPreview, Direction direction);
+    std::optional<int> step(int row, Direction direction) const;
+    // Shows `row`, or the first entry after it in `direction` that can be
+    // shown, trying `tries` entries at most.
+    void showFirstShowable(int row, Direction direction, int tries, bool DoWatermarking,
+                           TFormViewer* FormPreview);
+    void tryFrom(int row, Direction direction, int tries, bool DoWatermarking,
+                 TFormViewer* FormPreview);
+    // Marks an entry the show could not show and tells the operator.
+    void passOver(int row);
+    // The current request's file could not be decoded: a move goes on.
+    void cannotShowCurrent(quint64 request);
+    // No entry in the list can be shown: tells so, and the show stays.
+    void nothingShowable();
+    // Prepares the picture on show again for the viewer's new size.
+    void refitCurrent();
     std::vector<int> selectedRows() const;
     void selectRow(int row);
     bool stillWanted(quint64 request, const QPointer<TFormViewer>& target) const;
@@ -121,6 +147,7 @@ private:
     void screenRemoved(QScreen* screen);
     void screenAdded();
     void forgetAway();
+    void followDisplaySize(QScreen* screen);
 
     imagelist::ImageListModel* m_list;
     QItemSelectionModel* m_selection;
@@ -141,9 +168,20 @@ private:
         QPointer<TFormViewer> target;
         bool doWatermarking = false;
         quint64 request = 0;
+        // The move that chose the file: its row, its direction and how many
+        // more entries it may try when this one cannot be shown.
+        int row = -1;
+        Direction direction = Direction::None;
+        int triesLeft = 0;
     };
     Current m_current;
     std::unique_ptr<TAnimGIFWorkers> m_gifWorkers;
+    bool m_searching = false;
+    // The file of the picture last put up on a viewer.
+    QString m_shownFileName;
+    QString m_skippedFirst;
+    int m_skippedCount = 0;
+    bool m_refitQueued = false;
 };
 
 } // namespace viewer

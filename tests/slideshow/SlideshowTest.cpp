@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QRadioButton>
@@ -309,4 +311,63 @@ TEST_F(Slideshow, APreviewOpensOnDoubleClickAndForgetsTheNameWhenClosed)
     EXPECT_EQ(current(), QStringLiteral("a.png"));
     preview->close();
     EXPECT_TRUE(main.slideshow().currentFileName().isEmpty());
+}
+
+TEST_F(Show, MovesPassOverMissingAndUnreadableEntriesAndMarkThem)
+{
+    settings.fade = false;
+    addPictures({"a.png", "b.png", "c.png", "d.png", "e.png"});
+    QStringList said;
+    QObject::connect(&show, &viewer::Slideshow::statusMessage,
+                     [&said](const QString& text) { said << text; });
+    show.Start();
+    next();
+    next();
+    ASSERT_EQ(current(), QStringLiteral("c.png"));
+
+    QFile::remove(dir.file(QStringLiteral("d.png")));
+    show.TimerSlideShow.start(1); // the next tick now; the move sets the interval back
+    QTRY_COMPARE(current(), QStringLiteral("e.png")); // the missing entry is passed over
+    EXPECT_EQ(show.TimerSlideShow.interval(), 10000);
+    EXPECT_TRUE(list.entry(3).unavailable);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.last().contains(QLatin1String("d.png")));
+    EXPECT_EQ(list.data(list.index(3, 0), Qt::FontRole).value<QFont>().strikeOut(), true);
+
+    previous();
+    EXPECT_EQ(current(), QStringLiteral("c.png")) << "backward too";
+
+    // A file that is there but holds no picture: found out while it is
+    // prepared, and the move goes on from it.
+    dir.write(QStringLiteral("b.png"), QByteArray("not a picture"));
+    previous();
+    QTRY_COMPARE(current(), QStringLiteral("a.png"));
+    EXPECT_TRUE(list.entry(1).unavailable);
+    EXPECT_EQ(selectedRows(), std::vector<int>{0});
+
+    // Nothing left to show: the show stays and says so.
+    for (const char* name : {"a.png", "c.png", "e.png"})
+        QFile::remove(dir.file(QLatin1String(name)));
+    said.clear();
+    next();
+    QTRY_VERIFY(!said.isEmpty() &&
+                said.last().startsWith(QLatin1String("No picture of the list can be shown")));
+    EXPECT_EQ(current(), QStringLiteral("a.png")) << "the picture on show stays current";
+}
+
+TEST_F(Show, AManualMoveStartsTheIntervalOverAndTakesAChangedInterval)
+{
+    settings.fade = false;
+    settings.intervalSeconds = 2;
+    addPictures({"a.png", "b.png", "c.png"});
+    show.Start();
+    ASSERT_TRUE(show.TimerSlideShow.isActive());
+    QTest::qWait(600);
+    previous();
+    EXPECT_GT(show.TimerSlideShow.remainingTime(), 1700) << "the step back is not undone soon";
+    EXPECT_EQ(current(), QStringLiteral("c.png"));
+
+    settings.intervalSeconds = 5;
+    next();
+    EXPECT_EQ(show.TimerSlideShow.interval(), 5000) << "from the next advance on";
 }
