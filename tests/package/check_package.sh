@@ -28,22 +28,20 @@ arch=$(dpkg --print-architecture)
 [[ $(basename "$deb") == "vistrello_${version}_${arch}.deb" ]] || fail "package named $(basename "$deb")"
 [[ $(dpkg-deb -f "$deb" Package) == vistrello ]] || fail "package name"
 
-# Contents: the files a desktop, man and dpkg expect, owned by root, and
-# nothing outside /usr.
+# Contents: exactly the files a desktop, man and dpkg expect (no stray debug
+# or build files), owned by root.
 dpkg-deb --contents "$deb" >"$tmp/contents"
-paths=$(awk '{print $NF}' "$tmp/contents" | sed 's|^\./|/|')
+files=$(awk '/^[^d]/ {print $NF}' "$tmp/contents" | sed 's|^\./|/|' | sort)
 share=/usr/share
-for path in /usr/bin/vistrello /usr/lib/vistrello/libbrovex.so \
-            $share/applications/vistrello.desktop \
-            $share/metainfo/example.morvane.Vistrello.metainfo.xml \
-            $share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/vistrello.png \
-            $share/icons/hicolor/scalable/apps/vistrello.svg \
-            $share/man/man1/vistrello.1.gz \
-            $share/doc/vistrello/copyright $share/doc/vistrello/changelog.gz; do
-  grep -qxF "$path" <<<"$paths" || fail "the package lacks $path"
-done
-bad=$(grep -v '^/usr\(/\|$\)' <<<"$paths" | grep -vx '/' || true)
-[[ -z $bad ]] || fail "files outside /usr: $bad"
+expected=$(printf '%s\n' /usr/bin/vistrello /usr/lib/vistrello/libbrovex.so \
+  $share/applications/vistrello.desktop \
+  $share/metainfo/example.morvane.Vistrello.metainfo.xml \
+  $share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/vistrello.png \
+  $share/icons/hicolor/scalable/apps/vistrello.svg \
+  $share/man/man1/vistrello.1.gz \
+  $share/doc/vistrello/copyright $share/doc/vistrello/changelog.gz | sort)
+[[ $files == "$expected" ]] \
+  || fail "the package's files differ from the expected ones:$(diff <(echo "$expected") <(echo "$files") | grep '^[<>]')"
 owners=$(awk '{print $2}' "$tmp/contents" | sort -u)
 [[ $owners == root/root ]] || fail "files owned by $owners"
 
