@@ -28,6 +28,10 @@ TFormAbout* CreateProgramAbout(QObject* owner, const TVersionInfo& versionInfo)
     about->FontLinksColorHot = Qt::yellow;
     about->Logo400x150 = QPixmap(QStringLiteral(":/logo/logo.png"));
     about->VersionInfo = versionInfo;
+    // The label under the name carries the program's own version; without
+    // one it stays empty rather than showing a placeholder.
+    if (versionInfo.FileVersion)
+        about->VersionString = QStringLiteral("Version ") + *versionInfo.FileVersion;
     return about;
 }
 

@@ -52,6 +52,8 @@ TEST_F(ProgramTest, SplashShowsTheLogoFormUntilItsTimerCloses)
     EXPECT_EQ(splash->size(), QSize(404, 154));
     EXPECT_FALSE(splash->ButtonOk2->isVisible());
     EXPECT_EQ(splash->LabelProgramName->text(), QStringLiteral("Vistrello"));
+    EXPECT_EQ(splash->LabelVersion->text(),
+              QStringLiteral("Version ") + QLatin1String(vistrello::kFileVersion));
     EXPECT_TRUE(main.TimerSplash.isActive());
     EXPECT_TRUE(main.TimerSplash.isSingleShot());
     EXPECT_EQ(main.TimerSplash.interval(), 1000);
