@@ -2,14 +2,35 @@
 
 #include "platform/MulDiv.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QStyleOption>
+#include <QWidget>
+
 namespace platform {
+
+namespace {
+
+// A paint device of 96 dots per inch: font metrics on it are those of the
+// design's pixel sizes.
+const QPaintDevice* deviceAt96()
+{
+    static const QImage image = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(3780); // 96.01 dpi
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
+    return &image;
+}
+
+} // namespace
 
 ScaledStyle::ScaledStyle(int num, int den) : m_num(num), m_den(den > 0 ? den : 1) {}
 
 int ScaledStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                              const QWidget* widget) const
 {
-    const int base = QProxyStyle::pixelMetric(metric, option, widget);
     switch (metric) {
     case PM_IndicatorWidth:
     case PM_IndicatorHeight:
@@ -42,9 +63,22 @@ int ScaledStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     case PM_LayoutBottomMargin:
     case PM_LayoutHorizontalSpacing:
     case PM_LayoutVerticalSpacing:
+    {
+        // Qt's styles grow these sizes themselves with the DPI of the
+        // option's font (that of the widget's display, or of the primary
+        // display without an option), although the platform's scaling is off.
+        // They are asked at 96 here, so that the program's scaling is the
+        // only one: at 144 DPI check boxes were drawn at 2.25 times their size.
+        // The option keeps only its general part, which these sizes read.
+        QStyleOption at96 = option ? QStyleOption(*option) : QStyleOption();
+        at96.type = QStyleOption::SO_Default;
+        at96.version = QStyleOption::Version;
+        at96.fontMetrics = QFontMetrics(widget ? widget->font() : QApplication::font(), deviceAt96());
+        const int base = QProxyStyle::pixelMetric(metric, &at96, widget);
         return base > 0 ? MulDiv(base, m_num, m_den) : base;
+    }
     default:
-        return base;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
 
