@@ -4,7 +4,6 @@
 #include "details/DetailsCommandLine.h"
 
 #include <QFileInfo>
-
 #include <cstdio>
 #include <cstring>
 

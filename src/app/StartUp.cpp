@@ -103,7 +103,8 @@ int runProgram(int argc, char** argv)
     // runs as a program of its own.
     const std::unique_ptr<RunningInstance> instance =
         RunningInstance::claim(QDBusConnection::sessionBus());
-    if (!instance && handOverToRunningInstance(QDBusConnection::sessionBus(), commandLineArguments()))
+    if (!instance &&
+        handOverToRunningInstance(QDBusConnection::sessionBus(), commandLineArguments()))
         return 0;
 
     // The picture a show that starts by itself opens with is prepared while

@@ -59,10 +59,8 @@ class CompactToolBarStyle : public QProxyStyle
 {
 public:
     // Over the sizes of the style scaled as the windows are.
-    explicit CompactToolBarStyle(int scaling)
-        : QProxyStyle(new platform::ScaledStyle(scaling, 96))
-    {
-    }
+    explicit CompactToolBarStyle(int scaling) : QProxyStyle(new platform::ScaledStyle(scaling, 96))
+    {}
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override

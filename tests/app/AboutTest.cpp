@@ -110,7 +110,6 @@ TEST(CommandLine, VersionAndHelpWorkWithNoDisplay)
     for (const char* needed :
          {"PICTURE", "LIST.txt", "-autostartslideshow", "--details FILE...", "--version"})
         EXPECT_TRUE(text.contains(QLatin1String(needed))) << needed;
-
 }
 
 // Every start that needs a window says in one line that there is no

@@ -126,9 +126,9 @@ TEST(HighDpi, AScalingTooLargeForTheMonitorUnderThePointerIsLowered)
     QStyleOption designOption;
     designOption.fontMetrics = QFontMetrics(QApplication::font(), &at96);
     QToolButton* play = main.ToolButtonPlaySlideshow;
-    for (const auto metric : {QStyle::PM_IndicatorWidth, QStyle::PM_ExclusiveIndicatorWidth,
-                              QStyle::PM_ScrollBarExtent, QStyle::PM_ButtonMargin,
-                              QStyle::PM_MenuButtonIndicator}) {
+    for (const auto metric :
+         {QStyle::PM_IndicatorWidth, QStyle::PM_ExclusiveIndicatorWidth, QStyle::PM_ScrollBarExtent,
+          QStyle::PM_ButtonMargin, QStyle::PM_MenuButtonIndicator}) {
         SCOPED_TRACE(metric);
         const int design = style->baseStyle()->pixelMetric(metric, &designOption);
         EXPECT_EQ(style->pixelMetric(metric), platform::MulDiv(design, 141, 96));

@@ -90,8 +90,9 @@ protected:
     OneProgram()
     {
         if (instance)
-            instance->setReceiver(
-                [this](const QStringList& arguments) { main.TakeHandedOverCommandLine(arguments); });
+            instance->setReceiver([this](const QStringList& arguments) {
+                main.TakeHandedOverCommandLine(arguments);
+            });
         main.TimerSplashTimer();
         main.show();
     }

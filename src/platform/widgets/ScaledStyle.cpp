@@ -62,8 +62,7 @@ int ScaledStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     case PM_LayoutRightMargin:
     case PM_LayoutBottomMargin:
     case PM_LayoutHorizontalSpacing:
-    case PM_LayoutVerticalSpacing:
-    {
+    case PM_LayoutVerticalSpacing: {
         // Qt's styles grow these sizes themselves with the DPI of the
         // option's font (that of the widget's display, or of the primary
         // display without an option), although the platform's scaling is off.
@@ -73,7 +72,8 @@ int ScaledStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
         QStyleOption at96 = option ? QStyleOption(*option) : QStyleOption();
         at96.type = QStyleOption::SO_Default;
         at96.version = QStyleOption::Version;
-        at96.fontMetrics = QFontMetrics(widget ? widget->font() : QApplication::font(), deviceAt96());
+        at96.fontMetrics =
+            QFontMetrics(widget ? widget->font() : QApplication::font(), deviceAt96());
         const int base = QProxyStyle::pixelMetric(metric, &at96, widget);
         return base > 0 ? MulDiv(base, m_num, m_den) : base;
     }

@@ -1,5 +1,6 @@
-#include "platform/MulDiv.h"
 #include "platform/widgets/ScaledStyle.h"
+
+#include "platform/MulDiv.h"
 
 #include <QApplication>
 #include <QImage>
