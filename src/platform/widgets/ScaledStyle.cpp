@@ -11,17 +11,26 @@ namespace platform {
 
 namespace {
 
-// A paint device of 96 dots per inch: font metrics on it are those of the
-// design's pixel sizes.
-const QPaintDevice* deviceAt96()
+// Metrics of the application's font at 96 dots per inch, where the design's
+// sizes are. The sizes scaled here read no more of the font than its DPI.
+const QFontMetrics& fontMetricsAt96()
 {
-    static const QImage image = [] {
+    static const QImage device = [] {
         QImage i(1, 1, QImage::Format_RGB32);
         i.setDotsPerMeterX(3780); // 96.01 dpi
         i.setDotsPerMeterY(3780);
         return i;
     }();
-    return &image;
+    // Kept past the application object's end, when fonts may no longer go.
+    struct Cache
+    {
+        QFont font;
+        QFontMetrics metrics;
+    };
+    static auto* const cache = new Cache{QApplication::font(), {QApplication::font(), &device}};
+    if (QApplication::font() != cache->font)
+        *cache = {QApplication::font(), QFontMetrics(QApplication::font(), &device)};
+    return cache->metrics;
 }
 
 } // namespace
@@ -72,8 +81,7 @@ int ScaledStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
         QStyleOption at96 = option ? QStyleOption(*option) : QStyleOption();
         at96.type = QStyleOption::SO_Default;
         at96.version = QStyleOption::Version;
-        at96.fontMetrics =
-            QFontMetrics(widget ? widget->font() : QApplication::font(), deviceAt96());
+        at96.fontMetrics = fontMetricsAt96();
         const int base = QProxyStyle::pixelMetric(metric, &at96, widget);
         return base > 0 ? MulDiv(base, m_num, m_den) : base;
     }
