@@ -44,7 +44,11 @@ function(vistrello_test name)
   vistrello_target_options(test_${name})
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND test_${name})
-  set(_env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8")
+  # No session bus unless a test brings its own: a program the test starts
+  # must not hand its command line over to one running on the desktop, nor
+  # to another test's.
+  set(_env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8"
+      "DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/no-session-bus")
   if(ARG_SCREENS)
     list(APPEND _env "VISTRELLO_TEST_SCREENS=${ARG_SCREENS}")
   endif()

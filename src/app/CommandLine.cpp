@@ -3,6 +3,7 @@
 #include "app/Version.h"
 #include "details/DetailsCommandLine.h"
 
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,8 @@ QString HelpText()
                        "  LIST.txt             an image list file (\".txt\" in any letter case):\n"
                        "                       one picture path per line\n"
                        "  -autostartslideshow  start the slideshow once the list holds pictures\n"
+                       "While the program runs, a second start hands these arguments over to\n"
+                       "it and ends.\n"
                        "\n"
                        "Options that open no window (the first argument):\n");
     for (const WindowlessOption& option : WindowlessOptions())
@@ -68,6 +71,33 @@ const WindowlessOption* FindWindowlessOption(int argc, char** argv)
         if (std::strcmp(argv[1], option.name) == 0)
             return &option;
     return nullptr;
+}
+
+QStringList unknownOptions(const QStringList& arguments)
+{
+    QStringList unknown;
+    for (const QString& argument : arguments)
+        if (argument.startsWith(u'-') && argument != QLatin1String(kAutoStartSwitch) &&
+            !QFileInfo(argument).isFile())
+            unknown << argument;
+    return unknown;
+}
+
+void reportUnknownOptions(const QStringList& arguments)
+{
+    for (const QString& option : unknownOptions(arguments)) {
+        const QByteArray line = QStringLiteral("vistrello: unknown option \"%1\" (not a file "
+                                               "either; \"vistrello --help\" lists the options)\n")
+                                    .arg(option)
+                                    .toLocal8Bit();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    }
+}
+
+QString noGraphicalSessionText()
+{
+    return QStringLiteral("vistrello: no graphical session to open the window in (no display "
+                          "could be opened); \"vistrello --help\" lists what works without one");
 }
 
 } // namespace app

@@ -26,4 +26,19 @@ QString HelpText();
 // or null: then the program starts with its windows.
 const WindowlessOption* FindWindowlessOption(int argc, char** argv);
 
+// The switch that starts the show once the list holds pictures.
+inline constexpr char kAutoStartSwitch[] = "-autostartslideshow";
+
+// The arguments of a start with windows that look like options (a leading
+// '-') but are none the program knows and name no file; the window takes
+// them as names of files that are not there.
+QStringList unknownOptions(const QStringList& arguments);
+
+// Names each unknown option on standard error, one line each.
+void reportUnknownOptions(const QStringList& arguments);
+
+// The one line a start with windows prints when there is no graphical
+// session to open them in.
+QString noGraphicalSessionText();
+
 } // namespace app

@@ -3,7 +3,11 @@
 #include "app/ScaleFunctions.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
 #include <exception>
 
 namespace app::dialogs {
@@ -24,6 +28,34 @@ QString withDefaultSuffix(QString name)
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".txt");
     return name;
+}
+
+// A list file dialog, opened in its detailed view and large enough for
+// whole file names and dates: two thirds of the display it opens on (Qt's
+// own size cuts names at 1920 x 1080). A desktop's own dialog keeps its size.
+QString askListFileName(QWidget* parent, const QString& caption, QFileDialog::AcceptMode mode,
+                        QFileDialog::Options options = {})
+{
+    QFileDialog dialog(parent, caption, QString(), kFilter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setOptions(options);
+    dialog.setViewMode(QFileDialog::Detail);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QSize area = screen->availableGeometry().size();
+        dialog.resize(dialog.sizeHint().expandedTo(area * 2 / 3).boundedTo(area));
+        if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            // The name takes what the size, type and date leave.
+            details->header()->setStretchLastSection(false);
+            details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+            for (int c = 1; c < details->header()->count(); ++c)
+                details->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace
@@ -64,17 +96,16 @@ QString askOpenImageListFile(QWidget* parent)
 {
     if (hooks().openFile)
         return hooks().openFile();
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Load image list"), QString(),
-                                        kFilter);
+    return askListFileName(parent, QStringLiteral("Load image list"), QFileDialog::AcceptOpen);
 }
 
 QString askSaveImageListFile(QWidget* parent)
 {
     if (hooks().saveFile)
         return hooks().saveFile();
-    return withDefaultSuffix(QFileDialog::getSaveFileName(parent, QStringLiteral("Save image list"),
-                                                          QString(), kFilter, nullptr,
-                                                          QFileDialog::DontConfirmOverwrite));
+    return withDefaultSuffix(askListFileName(parent, QStringLiteral("Save image list"),
+                                             QFileDialog::AcceptSave,
+                                             QFileDialog::DontConfirmOverwrite));
 }
 
 QString askSaveDetailsFile(QWidget* parent, const QString& proposedPath)

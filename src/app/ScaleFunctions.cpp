@@ -70,6 +70,10 @@ int FitScalingToMonitor(QWidget* form, int scaling)
 
 void useScaledStyle(int scaling)
 {
+    // Setting a style polishes every widget again: not for the one in use.
+    if (const auto* current = dynamic_cast<const platform::ScaledStyle*>(QApplication::style());
+        current && current->scalesBy(scaling, 96))
+        return;
     QApplication::setStyle(new platform::ScaledStyle(scaling, 96));
 }
 

@@ -1,12 +1,14 @@
 #include "StartUp.h"
 
 #include "app/AppPaths.h"
+#include "app/CommandLine.h"
 #include "app/Config.h"
 #include "app/DPIFunctions.h"
 #include "app/Fonts.h"
 #include "app/ProgressWindow.h"
 #include "app/ScaleFunctions.h"
 #include "app/Settings.h"
+#include "app/SingleInstance.h"
 #include "app/StartUpPicture.h"
 #include "app/UnitMain.h"
 #include "app/Version.h"
@@ -19,9 +21,55 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace app {
+
+namespace {
+
+// Without a display Qt's platform plugin fails with a fatal message and the
+// process aborts. While the application object is made, Qt's messages wait
+// here: a fatal one ends the process with one line of the program's own and
+// status 1; otherwise they are printed as they would have been.
+QStringList gHeldMessages;
+QtMessageHandler gPreviousHandler = nullptr;
+// The command line being made into the application: Qt takes its own
+// options out of it in place.
+int* gArgc = nullptr;
+char** gArgv = nullptr;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        QStringList arguments;
+        for (int i = 1; gArgv && i < *gArgc; ++i)
+            arguments << QString::fromLocal8Bit(gArgv[i]);
+        reportUnknownOptions(arguments);
+        const QByteArray line = noGraphicalSessionText().toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    gHeldMessages << qFormatLogMessage(type, context, message);
+}
+
+std::unique_ptr<VistrelloApplication> makeApplication(int& argc, char** argv)
+{
+    gArgc = &argc;
+    gArgv = argv;
+    gPreviousHandler = qInstallMessageHandler(&holdMessage);
+    auto application = std::make_unique<VistrelloApplication>(argc, argv);
+    qInstallMessageHandler(gPreviousHandler);
+    for (const QString& message : std::exchange(gHeldMessages, {})) {
+        const QByteArray line = message.toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    }
+    return application;
+}
+
+} // namespace
 
 void chooseDisplayScaling()
 {
@@ -43,11 +91,21 @@ int runProgram(int argc, char** argv)
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
     // 2. The application object.
-    VistrelloApplication application(argc, argv);
+    const std::unique_ptr<VistrelloApplication> application = makeApplication(argc, argv);
+    reportUnknownOptions(commandLineArguments());
     QCoreApplication::setOrganizationName(QStringLiteral("Morvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Vistrello"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(vistrello::kFileVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("vistrello"));
+
+    // A program already running in this session takes this start's command
+    // line; without a session bus, or when it does not answer, this start
+    // runs as a program of its own.
+    const std::unique_ptr<RunningInstance> instance =
+        RunningInstance::claim(QDBusConnection::sessionBus());
+    if (!instance &&
+        handOverToRunningInstance(QDBusConnection::sessionBus(), commandLineArguments()))
+        return 0;
 
     // The picture a show that starts by itself opens with is prepared while
     // the rest starts and the windows are built; the slideshow takes it over
@@ -73,6 +131,10 @@ int runProgram(int argc, char** argv)
     // The settings dialog lives from here to the end: its controls are the
     // running program's settings.
     auto formSettings = std::make_unique<TFormSettings>(formMain.get());
+    if (instance)
+        instance->setReceiver([main = formMain.get()](const QStringList& arguments) {
+            main->TakeHandedOverCommandLine(arguments);
+        });
 
     // A session ending or Ctrl+C closes the window as "Exit" does, so that
     // the list and the layout are saved.
@@ -80,7 +142,7 @@ int runProgram(int argc, char** argv)
 
     // 6. Run until the main window is closed.
     formMain->showMaximized();
-    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application,
+    QObject::connect(application.get(), &QGuiApplication::lastWindowClosed, application.get(),
                      &QCoreApplication::quit);
     const int result = VistrelloApplication::exec();
     formSettings.reset();

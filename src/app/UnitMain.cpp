@@ -21,6 +21,7 @@
 #include "platform/MulDiv.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/ScaleBy.h"
+#include "platform/widgets/ScaledStyle.h"
 #include "viewer/GIFAnimations32.h"
 #include "viewer/Slideshow.h"
 
@@ -57,6 +58,10 @@ QString q(const char* text)
 class CompactToolBarStyle : public QProxyStyle
 {
 public:
+    // Over the sizes of the style scaled as the windows are.
+    explicit CompactToolBarStyle(int scaling) : QProxyStyle(new platform::ScaledStyle(scaling, 96))
+    {}
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override
     {
@@ -72,6 +77,21 @@ public:
         }
     }
 };
+
+// Tight spacing between the toolbar's buttons, so that the captions fit beside
+// the browser on a full-HD display. A toolbar's own style takes none of the
+// application's: it is set again whenever the scaling changes.
+void useCompactStyle(QToolBar* bar, int scaling)
+{
+    auto* compact = new CompactToolBarStyle(scaling);
+    compact->setParent(bar);
+    QStyle* previous = bar->style();
+    bar->setStyle(compact);
+    for (QToolButton* b : bar->findChildren<QToolButton*>())
+        b->setStyle(compact);
+    if (dynamic_cast<CompactToolBarStyle*>(previous) && previous->parent() == bar)
+        delete previous;
+}
 
 } // namespace
 
@@ -371,13 +391,7 @@ void TFormMain::buildToolBar()
     on(ToolButtonLoadImageList, guarded(&TFormMain::ToolButtonLoadImageListClick));
     on(ToolButtonSaveImageList, guarded(&TFormMain::ToolButtonSaveImageListClick));
 
-    // Tight spacing between the buttons, so that the captions fit beside the
-    // browser on a full-HD display.
-    auto* compact = new CompactToolBarStyle;
-    compact->setParent(ToolBarFileIcons);
-    ToolBarFileIcons->setStyle(compact);
-    for (QToolButton* b : ToolBarFileIcons->findChildren<QToolButton*>())
-        b->setStyle(compact);
+    useCompactStyle(ToolBarFileIcons, 96);
 
     PanelCommandButtons->installEventFilter(this);
 }
@@ -415,9 +429,11 @@ void TFormMain::FormCreate()
     // 1. Scale the window to the interface scaling, fitted to the monitor.
     if (DisplayScaling != 96) {
         DisplayScaling = FitScalingToMonitor(this, DisplayScaling);
-        useScaledStyle(DisplayScaling);
         platform::scaleWidgetTree(this, DisplayScaling, 96);
     }
+    // At 96 as well: a display of more DPI must not grow the style's sizes.
+    useScaledStyle(DisplayScaling);
+    useCompactStyle(ToolBarFileIcons, DisplayScaling);
     // 2. Toolbar images.
     ToolBarFileIcons->setIconSize(QSize(scaledByDisplay(24), scaledByDisplay(24)));
     // 3. Thumbnail size, scaled.

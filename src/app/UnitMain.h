@@ -144,6 +144,12 @@ public:
     void ToolButtonLoadImageListClick();
     void ToolButtonSaveImageListClick();
     void TakeCommandLine();
+    // Takes pictures and list files in as the command line does.
+    void TakeArguments(const QStringList& arguments);
+    // The command line of a later start, handed over: taken in as this
+    // program's own, the show started from its first picture when it asks
+    // for that, and the window brought to the front.
+    void TakeHandedOverCommandLine(const QStringList& arguments);
     void AddDroppedFiles(const QList<QUrl>& urls);
 
     // --- state the tests read

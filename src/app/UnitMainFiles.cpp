@@ -147,7 +147,12 @@ void TFormMain::ToolButtonSaveImageListClick()
 
 void TFormMain::TakeCommandLine()
 {
-    for (const QString& argument : commandLineArguments()) {
+    TakeArguments(commandLineArguments());
+}
+
+void TFormMain::TakeArguments(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
         const QFileInfo info(argument);
         if (!info.isFile()) {
             AddFileInfo(argument); // notes a name that cannot be decoded

@@ -254,9 +254,15 @@ void BrowserWindow::buildControls()
     m_leftOut->hide();
     outer->addWidget(m_leftOut);
 
-    // Filter, status and the two buttons.
+    // Filter, status and the two buttons: one row, or the buttons on a row of
+    // their own below when the panel is too narrow for one.
+    m_bottom = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_bottom->setSpacing(m_setup.scaled(6));
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(m_setup.scaled(6));
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(m_setup.scaled(6));
+    m_buttons->addStretch(1);
     m_filter = new QComboBox(this);
     m_filter->setObjectName(QStringLiteral("BrovexFilter"));
     m_filter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -290,7 +296,7 @@ void BrowserWindow::buildControls()
         b->setFixedHeight(rowHeight);
         b->setMinimumWidth(m_setup.scaled(88));
         b->setAutoDefault(false);
-        bottom->addWidget(b);
+        m_buttons->addWidget(b);
         return b;
     };
     m_add = pushButton("BrovexAdd", m_setup.openButtonCaption);
@@ -300,7 +306,31 @@ void BrowserWindow::buildControls()
     m_addAll->setVisible(m_setup.type == DialogOpen && m_setup.has(ofAllowMultiSelect));
     connect(m_add, &QPushButton::clicked, this, &BrowserWindow::chooseSelection);
     connect(m_addAll, &QPushButton::clicked, this, &BrowserWindow::chooseAll);
-    outer->addLayout(bottom);
+    m_bottom->addLayout(bottom, 1);
+    m_bottom->addLayout(m_buttons);
+    outer->addLayout(m_bottom);
+}
+
+void BrowserWindow::fitToWidth()
+{
+    if (!m_split || !m_bottom)
+        return;
+    // Folders beside the files need room for both; below it they are stacked.
+    const bool narrow = width() < m_setup.scaled(460);
+    const Qt::Orientation orientation = narrow ? Qt::Vertical : Qt::Horizontal;
+    if (m_split->orientation() != orientation) {
+        m_split->setOrientation(orientation);
+        const int length = narrow ? m_split->height() : m_split->width();
+        m_split->setSizes(narrow ? QList<int>{length / 2, length - length / 2}
+                                 : QList<int>{m_setup.scaled(230), length - m_setup.scaled(230)});
+    }
+    // The filter, a save dialog's name box and a short status beside the
+    // buttons, or the buttons below them.
+    const QMargins margins = layout()->contentsMargins();
+    const int oneRow = m_bottom->itemAt(0)->minimumSize().width() + m_bottom->spacing() +
+                       m_buttons->sizeHint().width() + m_setup.scaled(60) + margins.left() +
+                       margins.right();
+    m_bottom->setDirection(width() < oneRow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void BrowserWindow::buildPlaces()
@@ -654,6 +684,8 @@ bool BrowserWindow::event(QEvent* e)
             setGeometry(parent->contentsRect());
         return true;
     }
+    if (e->type() == QEvent::Resize)
+        fitToWidth();
     return QWidget::event(e);
 }
 

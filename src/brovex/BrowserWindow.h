@@ -15,6 +15,8 @@ class QListWidget;
 class QListWidgetItem;
 class QModelIndex;
 class QPushButton;
+class QBoxLayout;
+class QHBoxLayout;
 class QSplitter;
 class QTimer;
 class QToolButton;
@@ -81,6 +83,8 @@ protected:
 private:
     void buildControls();
     void buildPlaces();
+    // Arranges the panes and the bottom row for the width the panel has.
+    void fitToWidth();
     void makeFilesModel();
     void applyNameFilters();
     void showFolderInTree();
@@ -111,6 +115,8 @@ private:
     QToolButton* m_refresh = nullptr;
     QLineEdit* m_path = nullptr;
     QSplitter* m_split = nullptr;
+    QBoxLayout* m_bottom = nullptr; // the fields and the buttons
+    QHBoxLayout* m_buttons = nullptr;
     QListWidget* m_places = nullptr;
     QTreeView* m_tree = nullptr;
     QTreeView* m_list = nullptr;

@@ -19,7 +19,8 @@ TFormViewer::TFormViewer(bool isPreViewer, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), IsPreViewer(isPreViewer)
 {
     setObjectName(QStringLiteral("FormViewer"));
-    setWindowTitle(QStringLiteral("FormViewer"));
+    // What the desktop's window list and task switcher show for it.
+    setWindowTitle(QStringLiteral("Vistrello slideshow"));
     setAttribute(Qt::WA_DeleteOnClose, isPreViewer);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

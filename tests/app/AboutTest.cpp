@@ -27,14 +27,14 @@ QAction* actionNamed(const QWidget* menu, const QString& text)
     return nullptr;
 }
 
-// The program as a child process with no display: no X, no Wayland, and the
-// X11 platform forced, so that any attempt at a window fails.
+// The program as a child process with no display: no X, no Wayland, and no
+// platform chosen, as in a terminal without a graphical session.
 QProcess* startWithoutDisplay(QProcess& process, const QStringList& arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "VISTRELLO_TEST_SCREENS"})
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "VISTRELLO_TEST_SCREENS", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VISTRELLO_PROGRAM), arguments);
     return &process;
@@ -112,13 +112,48 @@ TEST(CommandLine, VersionAndHelpWorkWithNoDisplay)
     for (const char* needed :
          {"PICTURE", "LIST.txt", "-autostartslideshow", "--details FILE...", "--version"})
         EXPECT_TRUE(text.contains(QLatin1String(needed))) << needed;
+}
 
-    // The same environment without those options does try to open a window,
-    // and fails: the display really is missing.
-    QProcess windowed;
-    startWithoutDisplay(windowed, {});
-    ASSERT_TRUE(windowed.waitForFinished(30000));
-    EXPECT_FALSE(windowed.exitStatus() == QProcess::NormalExit && windowed.exitCode() == 0);
+// Every start that needs a window says in one line that there is no
+// graphical session and what works without one, and ends with status 1
+// (Qt alone would abort). Options it does not know are named first.
+TEST(CommandLine, AStartWithWindowsAndNoDisplaySaysSoAndEndsWithStatusOne)
+{
+    testsupport::TempDir dir;
+    const QString picture = dir.write(QStringLiteral("a.png"), "x");
+    const QString noSession = app::noGraphicalSessionText();
+    EXPECT_TRUE(noSession.contains(QLatin1String("no graphical session")));
+    EXPECT_TRUE(noSession.contains(QLatin1String("--help")));
+    struct Case
+    {
+        QStringList arguments;
+        QStringList unknown;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{QStringLiteral("-h")}, {QStringLiteral("-h")}},
+        {{picture, QStringLiteral("-autostartslideshow")}, {}},
+        {{picture, QStringLiteral("--verison"), QStringLiteral("--version")},
+         {QStringLiteral("--verison"), QStringLiteral("--version")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess process;
+        startWithoutDisplay(process, c.arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        QStringList expected;
+        for (const QString& option : c.unknown)
+            expected << QStringLiteral("vistrello: unknown option \"%1\"").arg(option);
+        expected << noSession;
+        const QStringList lines =
+            QString::fromLocal8Bit(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), expected.size()) << lines.join(u'\n').toStdString();
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith(expected[i])) << lines[i].toStdString();
+    }
 }
 
 TEST(CommandLine, OnlyTheFirstArgumentNamesAWindowlessOption)

@@ -12,9 +12,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -113,13 +115,25 @@ TEST(HighDpi, AScalingTooLargeForTheMonitorUnderThePointerIsLowered)
     // 1280 x 700 at 200 % is too large: min(1920 / 1280, 1032 / 700) * 96 = 141.
     EXPECT_EQ(app::DisplayScaling, 141);
     EXPECT_EQ(main.thumbnailSize(), QSize(235, 176));
-    // The style's fixed sizes (check boxes, scroll bars) follow the same 141 %.
+    // The style's fixed sizes (check boxes, scroll bars, the toolbar's
+    // buttons) follow the same 141 % of their size at 96 DPI, on this display
+    // of 144 DPI too, and so does the toolbar, which has a style of its own.
     const auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
     ASSERT_NE(style, nullptr) << "the style scales its fixed sizes";
-    for (const auto metric : {QStyle::PM_IndicatorWidth, QStyle::PM_ScrollBarExtent}) {
+    QImage at96(1, 1, QImage::Format_RGB32);
+    at96.setDotsPerMeterX(3780);
+    at96.setDotsPerMeterY(3780);
+    QStyleOption designOption;
+    designOption.fontMetrics = QFontMetrics(QApplication::font(), &at96);
+    QToolButton* play = main.ToolButtonPlaySlideshow;
+    for (const auto metric :
+         {QStyle::PM_IndicatorWidth, QStyle::PM_ExclusiveIndicatorWidth, QStyle::PM_ScrollBarExtent,
+          QStyle::PM_ButtonMargin, QStyle::PM_MenuButtonIndicator}) {
         SCOPED_TRACE(metric);
-        EXPECT_EQ(style->pixelMetric(metric),
-                  platform::MulDiv(style->baseStyle()->pixelMetric(metric), 141, 96));
+        const int design = style->baseStyle()->pixelMetric(metric, &designOption);
+        EXPECT_EQ(style->pixelMetric(metric), platform::MulDiv(design, 141, 96));
+        EXPECT_EQ(play->style()->pixelMetric(metric, nullptr, play),
+                  platform::MulDiv(design, 141, 96));
     }
     app::DisplayScaling = 96;
     QCursor::setPos(100, 100);

@@ -187,6 +187,47 @@ TEST_F(BrovexLibrary, ListsThePicturesUnderTheFilterAndAddAllHandsThemOverInOrde
     EXPECT_EQ(recorder.window->geometry(), parent.contentsRect());
 }
 
+// A panel as narrow as on an 800 x 600 display: the files go below the
+// folders and the buttons below the filter and the status, each control at
+// least at its smallest size and none over another; wide again, the panes
+// stand side by side and the bottom is one row.
+TEST_F(BrovexLibrary, ANarrowPanelStacksItsControlsInsteadOfCuttingThem)
+{
+    ASSERT_TRUE(open(dir.path()));
+    QWidget* window = recorder.window;
+    const auto fitsUncut = [&](const char* name) {
+        auto* w = control<QWidget>(name);
+        const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(window->rect().contains(at)) << name;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+        return at;
+    };
+    const auto relayout = [&](QSize size) {
+        parent.resize(size);
+        QEvent event(QEvent::Type(int(brovex::MsgRelayout)));
+        QCoreApplication::sendEvent(window, &event);
+        QCoreApplication::processEvents();
+    };
+
+    relayout(QSize(250, 520));
+    const QRect filter = fitsUncut("BrovexFilter");
+    const QRect add = fitsUncut("BrovexAdd");
+    const QRect addAll = fitsUncut("BrovexAddAll");
+    EXPECT_FALSE(add.intersects(addAll));
+    EXPECT_GE(add.top(), filter.bottom()) << "the buttons on a row of their own";
+    EXPECT_GE(control<QLabel>("BrovexStatus")->width(), 60);
+    const QRect folders(control<QWidget>("BrovexFolders")->mapTo(window, QPoint(0, 0)),
+                        control<QWidget>("BrovexFolders")->size());
+    EXPECT_GE(files()->mapTo(window, QPoint(0, 0)).y(), folders.bottom());
+    EXPECT_GE(files()->width(), window->width() * 3 / 4);
+
+    relayout(QSize(900, 600));
+    QWidget* tree = control<QWidget>("BrovexFolders");
+    EXPECT_GT(files()->mapTo(window, QPoint(0, 0)).x(),
+              tree->mapTo(window, QPoint(tree->width(), 0)).x());
+    EXPECT_EQ(fitsUncut("BrovexAdd").top(), fitsUncut("BrovexFilter").top()) << "one row";
+}
+
 TEST_F(BrovexLibrary, AddsTheSelectionAndOpensFoldersByKeyboardAndMouse)
 {
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"})
