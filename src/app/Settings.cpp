@@ -7,6 +7,7 @@
 #include "app/ScaleFunctions.h"
 #include "platform/FileWriting.h"
 #include "platform/ini/IniFile.h"
+#include "viewer/DisplayChoice.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -201,10 +203,18 @@ bool runFontDialog(QWidget* parent, QFont& font, int& color)
 class SpinEdit : public QSpinBox
 {
 public:
-    SpinEdit(int minimum, int maximum, int value, QWidget* parent) : QSpinBox(parent)
+    SpinEdit(int minimum, int maximum, QWidget* parent) : QSpinBox(parent)
     {
+        // A value put right when editing ends is said so, until an edit
+        // that needs no correction.
+        connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
+            if (!m_correcting && !m_hint.isNull()) {
+                setToolTip(m_hint);
+                m_hint = QString();
+            }
+            m_correcting = false;
+        });
         setRange(minimum, maximum);
-        setValue(value);
         setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
         setFont(uiFont(11));
     }
@@ -227,7 +237,13 @@ protected:
                                                           : QValidator::Intermediate;
     }
 
-    void fixup(QString& input) const override { input = textFromValue(valueFromText(input)); }
+    void fixup(QString& input) const override
+    {
+        const QString typed = input.trimmed();
+        input = textFromValue(valueFromText(input));
+        if (typed != input)
+            const_cast<SpinEdit*>(this)->tellCorrection(input);
+    }
 
     int valueFromText(const QString& text) const override
     {
@@ -239,6 +255,24 @@ protected:
     }
 
     QString textFromValue(int value) const override { return QString::number(value); }
+
+private:
+    void tellCorrection(const QString& value)
+    {
+        if (m_hint.isNull())
+            m_hint = toolTip().isNull() ? QStringLiteral("") : toolTip();
+        m_correcting = true;
+        const QString note = tr("Corrected to %1: this box takes values from %2 to %3.")
+                                 .arg(value)
+                                 .arg(minimum())
+                                 .arg(maximum());
+        setToolTip(note);
+        if (isVisible())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), note, this);
+    }
+
+    QString m_hint; // the tooltip before a correction; null when none is shown
+    bool m_correcting = false;
 };
 
 // ---------------------------------------------------------------- helpers of the layout
@@ -272,42 +306,39 @@ QLabel* label(const QString& text, const char* name, QWidget* parent)
     return l;
 }
 
-QCheckBox* checkBox(const QString& text, const char* name, bool checked, QWidget* parent)
+QCheckBox* checkBox(const QString& text, const char* name, QWidget* parent)
 {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
     box->setFont(uiFont(11));
-    box->setChecked(checked);
     box->setMinimumHeight(kCheckHeight);
     return box;
 }
 
-QRadioButton* radioButton(const QString& text, const char* name, bool checked, QWidget* parent)
+QRadioButton* radioButton(const QString& text, const char* name, QWidget* parent)
 {
     auto* button = new QRadioButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setFont(uiFont(11));
-    button->setChecked(checked);
     button->setMinimumHeight(kCheckHeight);
     return button;
 }
 
-QSpinBox* spinEdit(int minimum, int maximum, int value, const char* name, QWidget* parent)
+QSpinBox* spinEdit(int minimum, int maximum, const char* name, QWidget* parent)
 {
-    auto* box = new SpinEdit(minimum, maximum, value, parent);
+    auto* box = new SpinEdit(minimum, maximum, parent);
     box->setObjectName(QLatin1String(name));
     box->setMinimumSize(kSpinWidth, kFieldHeight);
     return box;
 }
 
-QComboBox* comboBox(const QStringList& items, int index, const char* name, QWidget* parent)
+QComboBox* comboBox(const QStringList& items, const char* name, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setFont(uiFont(11));
     box->setEditable(false);
     box->addItems(items);
-    box->setCurrentIndex(index);
     box->setMinimumHeight(kFieldHeight);
     return box;
 }
@@ -380,10 +411,8 @@ TFormSettings::TFormSettings(QWidget* owner)
     setFont(uiFont(11, true));
     setFixedSize(522, 617);
 
-    FontDialogWatermark.Font = uiFont(11);
-    FontDialogWatermark.Font.setPointSize(pointSizeOf(FontDialogWatermark.Font));
-
     buildControls();
+    setValues(defaultSettings());
     theFormSettings = this;
     FormCreate();
 }
@@ -412,26 +441,26 @@ void TFormSettings::buildControls()
     GroupBoxJPEGCompression =
         groupBox(QStringLiteral(" Slide show: "), "GroupBoxJPEGCompression", GroupBoxSettings);
     QWidget* g = GroupBoxJPEGCompression;
-    RadioButtonSlideShowAutomaticAdvance = radioButton(
-        QStringLiteral("Automatic advance"), "RadioButtonSlideShowAutomaticAdvance", true, g);
+    RadioButtonSlideShowAutomaticAdvance =
+        radioButton(QStringLiteral("Automatic advance"), "RadioButtonSlideShowAutomaticAdvance", g);
     RadioButtonSlideshowManualAdvance = radioButton(
         QStringLiteral("Manual advance (use the navigation buttons on the main window)"),
-        "RadioButtonSlideshowManualAdvance", false, g);
+        "RadioButtonSlideshowManualAdvance", g);
     LabelSlideshowInterval =
         label(QStringLiteral("Slide show interval:"), "LabelSlideshowInterval", g);
-    SpinEditSlideshowInterval = spinEdit(2, 60000, 10, "SpinEditSlideshowInterval", g);
+    SpinEditSlideshowInterval = spinEdit(2, 60000, "SpinEditSlideshowInterval", g);
     LabelSeconds = label(QStringLiteral("seconds"), "LabelSeconds", g);
     LabelUseDisplay =
         label(QStringLiteral("Select a display to use for secondary display slide show:"),
               "LabelUseDisplay", g);
-    ComboBoxDisplay = comboBox({QStringLiteral("Auto detect")}, 0, "ComboBoxDisplay", g);
+    ComboBoxDisplay = comboBox({QStringLiteral("Auto detect")}, "ComboBoxDisplay", g);
     ComboBoxDisplay->setMinimumWidth(100);
     CheckBoxSelectOnAdvance = checkBox(QStringLiteral("Select picture on advance in the list"),
-                                       "CheckBoxSelectOnAdvance", true, g);
-    CheckBoxFade = checkBox(QStringLiteral("Fade pictures on advance"), "CheckBoxFade", true, g);
+                                       "CheckBoxSelectOnAdvance", g);
+    CheckBoxFade = checkBox(QStringLiteral("Fade pictures on advance"), "CheckBoxFade", g);
     CheckBoxRemoteKeysInMainWindow =
         checkBox(QStringLiteral("Remote control keys work in the main window"),
-                 "CheckBoxRemoteKeysInMainWindow", false, g);
+                 "CheckBoxRemoteKeysInMainWindow", g);
     {
         auto* column = columnLayout(g);
         column->addWidget(RadioButtonSlideShowAutomaticAdvance);
@@ -450,34 +479,33 @@ void TFormSettings::buildControls()
         groupBox(QStringLiteral(" Watermarking: "), "GroupBoxWatermarking", GroupBoxSettings);
     g = GroupBoxWatermarking;
     CheckBoxUseWatermarking =
-        checkBox(QStringLiteral("Use watermarking"), "CheckBoxUseWatermarking", false, g);
+        checkBox(QStringLiteral("Use watermarking"), "CheckBoxUseWatermarking", g);
     LabelFontSelect = label(QStringLiteral("Select:"), "LabelFontSelect", g);
     ButtonWatermarkFont = button(QStringLiteral("Select Font..."), "ButtonWatermarkFont", g);
     ButtonWatermarkFont->setAutoDefault(false);
     ButtonWatermarkFont->setMinimumSize(100, 25);
     setHint(ButtonWatermarkFont,
             QStringLiteral("Select a font used for text watermarking the images."));
-    CheckBoxWatermarkShadow =
-        checkBox(QStringLiteral("Shadow"), "CheckBoxWatermarkShadow", true, g);
+    CheckBoxWatermarkShadow = checkBox(QStringLiteral("Shadow"), "CheckBoxWatermarkShadow", g);
     setHint(CheckBoxWatermarkShadow, QStringLiteral("Apply shadow below the watermark text."));
     LabelXOffset = label(QStringLiteral("X Offset:"), "LabelXOffset", g);
-    SpinEditWatermarkXOffset = spinEdit(-1000, 1000, 0, "SpinEditWatermarkXOffset", g);
+    SpinEditWatermarkXOffset = spinEdit(-1000, 1000, "SpinEditWatermarkXOffset", g);
     LabelMultiplier = label(QStringLiteral("Size multiplier:"), "LabelMultiplier", g);
-    SpinEditFontSizeMultiplier = spinEdit(1, 10, 3, "SpinEditFontSizeMultiplier", g);
+    SpinEditFontSizeMultiplier = spinEdit(1, 10, "SpinEditFontSizeMultiplier", g);
     LabelYOffset = label(QStringLiteral("Y Offset:"), "LabelYOffset", g);
-    SpinEditWatermarkYOffset = spinEdit(-1000, 1000, 0, "SpinEditWatermarkYOffset", g);
+    SpinEditWatermarkYOffset = spinEdit(-1000, 1000, "SpinEditWatermarkYOffset", g);
     LabelWatermarkPosition = label(QStringLiteral("Position:"), "LabelWatermarkPosition", g);
     ComboBoxWatermarkPosition =
         comboBox({QStringLiteral("Top Left"), QStringLiteral("Top Right"),
                   QStringLiteral("Bottom Left"), QStringLiteral("Bottom Right")},
-                 3, "ComboBoxWatermarkPosition", g);
+                 "ComboBoxWatermarkPosition", g);
     const QString positionHint = QStringLiteral("Specify the position where to put the watermark.");
     setHint(LabelWatermarkPosition, positionHint);
     setHint(ComboBoxWatermarkPosition, positionHint);
     LabelFileNameIDStart = label(QStringLiteral("File name ID start:"), "LabelFileNameIDStart", g);
-    SpinEditTextOffsetStart = spinEdit(0, 256, 5, "SpinEditTextOffsetStart", g);
+    SpinEditTextOffsetStart = spinEdit(0, 256, "SpinEditTextOffsetStart", g);
     LabelFileNameIDLength = label(QStringLiteral("Length:"), "LabelFileNameIDLength", g);
-    SpinEditTextLength = spinEdit(1, 255, 4, "SpinEditTextLength", g);
+    SpinEditTextLength = spinEdit(1, 255, "SpinEditTextLength", g);
     LabelCharacters = label(QStringLiteral("characters"), "LabelCharacters", g);
     {
         auto* column = columnLayout(g);
@@ -515,9 +543,9 @@ void TFormSettings::buildControls()
     g = GroupBoxThumbnails;
     LabelThumbnailDimensions =
         label(QStringLiteral("Thumbnail dimensions:"), "LabelThumbnailDimensions", g);
-    SpinEditThumbnailsWidth = spinEdit(64, 10000, 160, "SpinEditThumbnailsWidth", g);
+    SpinEditThumbnailsWidth = spinEdit(64, 10000, "SpinEditThumbnailsWidth", g);
     LabelThumbnailsBy = label(QStringLiteral("X"), "LabelThumbnailsBy", g);
-    SpinEditThumbnailsHeight = spinEdit(64, 10000, 120, "SpinEditThumbnailsHeight", g);
+    SpinEditThumbnailsHeight = spinEdit(64, 10000, "SpinEditThumbnailsHeight", g);
     LabelThumbnailsRestart = label(QStringLiteral("Applying this setting requires restart."),
                                    "LabelThumbnailsRestart", g);
     {
@@ -536,7 +564,7 @@ void TFormSettings::buildControls()
     ComboBoxDisplayScaling = comboBox(
         {QStringLiteral("As the system (Default)"), QStringLiteral("100%"), QStringLiteral("125%"),
          QStringLiteral("150%"), QStringLiteral("175%"), QStringLiteral("200%")},
-        0, "ComboBoxDisplayScaling", g);
+        "ComboBoxDisplayScaling", g);
     setHint(ComboBoxDisplayScaling, QStringLiteral("Select display scaling factor."));
     LabelDisplayScalingRestart = label(QStringLiteral("Applying this setting requires restart."),
                                        "LabelDisplayScalingRestart", g);
@@ -641,14 +669,14 @@ void TFormSettings::LoadSettings()
         config::read(ini, config::SlideshowInterval, SpinEditSlideshowInterval->value()));
     // An index that names no item leaves no selection. A display stored by
     // name that is present is chosen wherever it now stands in the list.
-    ComboBoxDisplay->setCurrentIndex(config::read(ini, config::DisplayUse));
-    if (const QString name = config::read(ini, config::DisplayUseName); !name.isEmpty()) {
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        for (int i = 0; i < screens.size(); ++i)
-            if (screens[i]->name() == name && i + 1 < ComboBoxDisplay->count())
-                ComboBoxDisplay->setCurrentIndex(i + 1);
+    QStringList names;
+    for (const QScreen* screen : QGuiApplication::screens())
+        names << screen->name();
+    const QString name = config::read(ini, config::DisplayUseName);
+    ComboBoxDisplay->setCurrentIndex(
+        viewer::storedDisplaySetting(names, config::read(ini, config::DisplayUse), name));
+    if (!name.isEmpty())
         FDisplayName = name; // also while that display is away
-    }
     ComboBoxWatermarkPosition->setCurrentIndex(config::read(ini, config::WatermarkPosition));
 
     QFont& font = FontDialogWatermark.Font;
@@ -781,27 +809,70 @@ void TFormSettings::UpdateWatermarkingControls()
         w->setEnabled(on);
 }
 
-LiveSettings TFormSettings::liveSettings() const
+ProgramSettings TFormSettings::values() const
 {
-    return LiveSettings{
-        SpinEditSlideshowInterval->value(),
-        RadioButtonSlideShowAutomaticAdvance->isChecked(),
-        ComboBoxDisplay->currentIndex(),
-        CheckBoxSelectOnAdvance->isChecked(),
-        CheckBoxFade->isChecked(),
-        CheckBoxUseWatermarking->isChecked(),
-        FontDialogWatermark.Font,
-        colorFromStored(FontDialogWatermark.Color),
-        SpinEditFontSizeMultiplier->value(),
-        ComboBoxWatermarkPosition->currentIndex(),
-        SpinEditWatermarkXOffset->value(),
-        SpinEditWatermarkYOffset->value(),
-        CheckBoxWatermarkShadow->isChecked(),
-        SpinEditTextOffsetStart->value(),
-        SpinEditTextLength->value(),
-        ComboBoxDisplay->currentIndex() > 0 ? FDisplayName : QString(),
-        CheckBoxRemoteKeysInMainWindow->isChecked(),
-    };
+    ProgramSettings s;
+    viewer::SlideshowSettings& show = s.show;
+    show.intervalSeconds = SpinEditSlideshowInterval->value();
+    show.automaticAdvance = RadioButtonSlideShowAutomaticAdvance->isChecked();
+    show.displayIndex = ComboBoxDisplay->currentIndex();
+    show.displayName = ComboBoxDisplay->currentIndex() > 0 ? FDisplayName : QString();
+    show.selectOnAdvance = CheckBoxSelectOnAdvance->isChecked();
+    show.fade = CheckBoxFade->isChecked();
+    show.useWatermarking = CheckBoxUseWatermarking->isChecked();
+    show.remoteKeysInMainWindow = CheckBoxRemoteKeysInMainWindow->isChecked();
+    viewer::WatermarkSettings& w = show.watermark;
+    w.font = FontDialogWatermark.Font;
+    w.color = colorFromStored(FontDialogWatermark.Color);
+    w.sizeMultiplier = SpinEditFontSizeMultiplier->value();
+    w.position = ComboBoxWatermarkPosition->currentIndex();
+    w.xOffset = SpinEditWatermarkXOffset->value();
+    w.yOffset = SpinEditWatermarkYOffset->value();
+    w.shadow = CheckBoxWatermarkShadow->isChecked();
+    w.textOffsetStart = SpinEditTextOffsetStart->value();
+    w.textLength = SpinEditTextLength->value();
+    s.thumbnailsWidth = SpinEditThumbnailsWidth->value();
+    s.thumbnailsHeight = SpinEditThumbnailsHeight->value();
+    const int scaling = ComboBoxDisplayScaling->currentIndex();
+    s.scaling = scaling >= 0 && scaling < int(kScalingValues.size()) ? kScalingValues[scaling] : 0;
+    return s;
+}
+
+void TFormSettings::setValues(const ProgramSettings& s)
+{
+    const viewer::SlideshowSettings& show = s.show;
+    SpinEditSlideshowInterval->setValue(show.intervalSeconds);
+    RadioButtonSlideShowAutomaticAdvance->setChecked(show.automaticAdvance);
+    RadioButtonSlideshowManualAdvance->setChecked(!show.automaticAdvance);
+    ComboBoxDisplay->setCurrentIndex(show.displayIndex);
+    FDisplayName = show.displayName;
+    CheckBoxSelectOnAdvance->setChecked(show.selectOnAdvance);
+    CheckBoxFade->setChecked(show.fade);
+    CheckBoxUseWatermarking->setChecked(show.useWatermarking);
+    CheckBoxRemoteKeysInMainWindow->setChecked(show.remoteKeysInMainWindow);
+    const viewer::WatermarkSettings& w = show.watermark;
+    FontDialogWatermark.Font = w.font;
+    FontDialogWatermark.Color = storedFromColor(w.color);
+    SpinEditFontSizeMultiplier->setValue(w.sizeMultiplier);
+    ComboBoxWatermarkPosition->setCurrentIndex(w.position);
+    SpinEditWatermarkXOffset->setValue(w.xOffset);
+    SpinEditWatermarkYOffset->setValue(w.yOffset);
+    CheckBoxWatermarkShadow->setChecked(w.shadow);
+    SpinEditTextOffsetStart->setValue(w.textOffsetStart);
+    SpinEditTextLength->setValue(w.textLength);
+    SpinEditThumbnailsWidth->setValue(s.thumbnailsWidth);
+    SpinEditThumbnailsHeight->setValue(s.thumbnailsHeight);
+    const auto scaling = std::find(kScalingValues.begin(), kScalingValues.end(), s.scaling);
+    ComboBoxDisplayScaling->setCurrentIndex(
+        scaling != kScalingValues.end() ? int(scaling - kScalingValues.begin()) : 0);
+}
+
+void TFormSettings::done(int result)
+{
+    QDialog::done(result);
+    // However the dialog closed (OK, Cancel, Escape, the title bar), what
+    // it now holds is what the program runs on.
+    Q_EMIT settingsApplied(values());
 }
 
 } // namespace app

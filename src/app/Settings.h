@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ProgramSettings.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QFont>
@@ -46,38 +48,11 @@ public:
     static void setHook(Hook hook);
 };
 
-// The running program's settings as the settings dialog shows them at the
-// moment of the call.
-struct LiveSettings
-{
-    int slideshowIntervalSeconds;
-    bool automaticAdvance;
-    // 0 chooses the display automatically, n is the n-th monitor, -1 none chosen.
-    int displayIndex;
-    bool selectOnAdvance;
-    bool fade;
-    bool useWatermarking;
-    // Face, size in points and style; the size multiplier is not applied.
-    QFont watermarkFont;
-    QColor watermarkColor;
-    int fontSizeMultiplier;
-    // 0 top left, 1 top right, 2 bottom left, 3 bottom right, -1 none chosen.
-    int watermarkPosition;
-    int xOffset;
-    int yOffset;
-    bool shadow;
-    int textOffsetStart;
-    int textLength;
-    // The name of the display chosen in the display list; empty for "Auto
-    // detect" or a choice made before names were kept.
-    QString displayName;
-    bool remoteKeysInMainWindow;
-};
-
 // The settings dialog. It is created once at start, stays alive hidden and is
-// shown modally on request. Its controls hold the running settings; the
-// configuration file only persists them: OK saves, Cancel re-reads the file,
-// closing by the title bar keeps the edited values for this run unsaved.
+// shown modally on request. It edits a copy of the running settings and
+// hands it back through settingsApplied() however it closes: OK saves it,
+// Cancel re-reads the file first, closing by the title bar keeps the edited
+// values for this run unsaved.
 class TFormSettings : public QDialog
 {
     Q_OBJECT
@@ -85,7 +60,10 @@ public:
     explicit TFormSettings(QWidget* owner);
     ~TFormSettings() override;
 
-    LiveSettings liveSettings() const;
+    // The settings as the controls hold them, and the controls set to `settings`.
+    ProgramSettings values() const;
+    void setValues(const ProgramSettings& settings);
+    void done(int result) override;
 
     void PopulateAvailableDisplays();
     // Reads the configuration file into the controls; never creates the file.
@@ -149,6 +127,9 @@ public:
     QPushButton* ButtonCancel;
 
     TFontDialogWatermark FontDialogWatermark;
+
+Q_SIGNALS:
+    void settingsApplied(const app::ProgramSettings& settings);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -128,9 +128,10 @@ int runProgram(int argc, char** argv)
     formMain->setPicturePrefetcher(std::move(prefetcher));
     auto formProgress = std::make_unique<TFormProgress>(formMain.get());
     formMain->setProgressWindow(formProgress.get());
-    // The settings dialog lives from here to the end: its controls are the
-    // running program's settings.
+    // The settings dialog lives from here to the end; it loads the settings
+    // the program runs on and hands back each edited copy.
     auto formSettings = std::make_unique<TFormSettings>(formMain.get());
+    formMain->takeSettingsFrom(*formSettings);
     if (instance)
         instance->setReceiver([main = formMain.get()](const QStringList& arguments) {
             main->TakeHandedOverCommandLine(arguments);

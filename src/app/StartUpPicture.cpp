@@ -34,13 +34,9 @@ std::optional<viewer::PreparedKey> startUpPictureKey(const QStringList& argument
     const platform::IniFile ini(GetSettingsFileName());
     if (config::read(ini, config::UseWatermarking))
         return std::nullopt;
-    // As the settings dialog reads the display setting: an index that names
-    // no item of its list (automatic, then each display) chooses none.
-    int setting = config::read(ini, config::DisplayUse);
-    if (setting < 0 || setting > displays.size())
-        setting = -1;
-    setting =
-        viewer::settingByName(displayNames, config::read(ini, config::DisplayUseName), setting);
+    const int setting =
+        viewer::storedDisplaySetting(displayNames, config::read(ini, config::DisplayUse),
+                                     config::read(ini, config::DisplayUseName));
     const int display = viewer::chooseViewerDisplay(displays, cursor, setting);
     if (display < 0)
         return std::nullopt;

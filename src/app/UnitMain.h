@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramSettings.h"
 #include "platform/widgets/FileIconCache.h"
 #include "platform/widgets/ImageStore.h"
 
@@ -46,6 +47,7 @@ namespace app {
 
 class ListThumbnails;
 class TFormProgress;
+class TFormSettings;
 
 // Arrow keys always act on the focused control (list, browser, edit box):
 // installed on the application, it keeps them from moving the focus to
@@ -119,6 +121,11 @@ public:
     void PrivacyPolicy1Click();
     void About1Click();
     void Settings1Click();
+    // The settings the program runs on; the dialog's, once it hands them over.
+    const ProgramSettings& settings() const { return FSettings; }
+    void applySettings(const ProgramSettings& settings) { FSettings = settings; }
+    // Runs on the dialog's settings from now on, and on each copy it hands back.
+    void takeSettingsFrom(TFormSettings& dialog);
 
     // --- the slideshow
     void ToolButtonPlaySlideshowClick();
@@ -278,6 +285,7 @@ private:
     // The slideshow engine; its viewer windows are children of this window,
     // so that none outlives it or keeps the program running once it is closed.
     viewer::Slideshow* FSlideshow = nullptr;
+    ProgramSettings FSettings = defaultSettings();
     void connectSlideshow();
     ListThumbnails* Thumbnails;
     int SortListBy = -1;

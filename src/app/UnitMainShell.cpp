@@ -162,8 +162,16 @@ void TFormMain::PrivacyPolicy1Click()
 
 void TFormMain::Settings1Click()
 {
-    if (TFormSettings* settings = FormSettings())
+    if (TFormSettings* settings = FormSettings()) {
+        settings->setValues(FSettings); // it edits a copy, handed back when it closes
         settings->exec();
+    }
+}
+
+void TFormMain::takeSettingsFrom(TFormSettings& dialog)
+{
+    connect(&dialog, &TFormSettings::settingsApplied, this, &TFormMain::applySettings);
+    applySettings(dialog.values());
 }
 
 bool ArrowKeysToFocus::eventFilter(QObject* watched, QEvent* event)

@@ -2,7 +2,6 @@
 
 #include "UnitMain.h"
 #include "app/Dialogs.h"
-#include "app/Settings.h"
 #include "app/thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
 #include "viewer/PicturePrefetcher.h"
@@ -16,48 +15,10 @@
 
 namespace app {
 
-namespace {
-
-// The settings dialog's values, or its initial ones before it exists.
-viewer::SlideshowSettings runningSlideshowSettings()
-{
-    viewer::SlideshowSettings s;
-    if (const TFormSettings* form = FormSettings()) {
-        const LiveSettings live = form->liveSettings();
-        s.intervalSeconds = live.slideshowIntervalSeconds;
-        s.automaticAdvance = live.automaticAdvance;
-        s.displayIndex = live.displayIndex;
-        s.displayName = live.displayName;
-        s.selectOnAdvance = live.selectOnAdvance;
-        s.fade = live.fade;
-        s.useWatermarking = live.useWatermarking;
-        s.watermark.font = live.watermarkFont;
-        s.watermark.color = live.watermarkColor;
-        s.watermark.sizeMultiplier = live.fontSizeMultiplier;
-        s.watermark.position = live.watermarkPosition;
-        s.watermark.xOffset = live.xOffset;
-        s.watermark.yOffset = live.yOffset;
-        s.watermark.shadow = live.shadow;
-        s.watermark.textOffsetStart = live.textOffsetStart;
-        s.watermark.textLength = live.textLength;
-        s.remoteKeysInMainWindow = live.remoteKeysInMainWindow;
-        return s;
-    }
-    s.intervalSeconds = 10;
-    s.automaticAdvance = true;
-    s.selectOnAdvance = true;
-    s.fade = true;
-    s.watermark.font = QFont(QStringLiteral("Tahoma"));
-    s.watermark.font.setPointSize(8);
-    return s;
-}
-
-} // namespace
-
 void TFormMain::connectSlideshow()
 {
     FSlideshow = new viewer::Slideshow(ListerModel, ListerSelection, this);
-    FSlideshow->setSettingsSource([] { return runningSlideshowSettings(); });
+    FSlideshow->setSettingsSource([this] { return FSettings.show; });
     viewer::Slideshow* show = FSlideshow;
     connect(show, &viewer::Slideshow::started, this, [this] {
         ToolButtonSlideshowPrevious->setEnabled(true);

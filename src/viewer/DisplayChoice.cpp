@@ -47,4 +47,11 @@ int settingByName(const QStringList& names, const QString& name, int setting)
     return index >= 0 ? index + 1 : setting;
 }
 
+int storedDisplaySetting(const QStringList& names, int index, const QString& name)
+{
+    if (index < 0 || index > names.size())
+        index = -1;
+    return settingByName(names, name, index);
+}
+
 } // namespace viewer

@@ -21,6 +21,12 @@ int chooseViewerDisplay(const QList<QRect>& displays, QPoint cursor, int setting
 // display present).
 int settingByName(const QStringList& names, const QString& name, int setting);
 
+// The display setting kept in the configuration (an index, 0 automatic, and
+// the chosen display's name) among the displays called `names`: an index
+// that names no display chooses none (-1); a display kept by name that is
+// present is chosen wherever it now stands.
+int storedDisplaySetting(const QStringList& names, int index, const QString& name);
+
 // The display nearest to a point: the one that holds it, else the closest.
 int nearestDisplay(const QList<QRect>& displays, QPoint point);
 

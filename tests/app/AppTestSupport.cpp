@@ -65,6 +65,7 @@ Program::Program()
     progress = std::make_unique<app::TFormProgress>(main.get());
     main->setProgressWindow(progress.get());
     settings = std::make_unique<app::TFormSettings>(main.get());
+    main->takeSettingsFrom(*settings);
 }
 
 Program::~Program()

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/Dialogs.h"
+#include "app/Settings.h"
 #include "app/UnitMain.h"
 
 #include <QColor>
@@ -71,6 +72,10 @@ protected:
     testsupport::TempDir dir;
     Program program;
     app::TFormMain& main = *program.main;
+
+    // Closes the settings dialog as the title bar does, so that the program
+    // runs on what its controls now hold.
+    void applySettings() { program.settings->done(QDialog::Rejected); }
 
     // Writes a PNG of one colour into the test's folder; its path is returned.
     QString picture(const QString& name, QColor color = Qt::red, QSize size = QSize(64, 48))

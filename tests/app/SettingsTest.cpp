@@ -101,24 +101,24 @@ TEST_F(Settings, FirstRunShowsTheInitialValuesAndCreatesNoFile)
     EXPECT_FALSE(QFile::exists(app::GetSettingsFileName())) << "loading never creates the file";
 
     EXPECT_EQ(items(form.ComboBoxDisplay), "Auto detect,1");
-    const app::LiveSettings live = form.liveSettings();
-    EXPECT_EQ(live.slideshowIntervalSeconds, 10);
+    const viewer::SlideshowSettings live = form.values().show;
+    EXPECT_EQ(live.intervalSeconds, 10);
     EXPECT_TRUE(live.automaticAdvance);
     EXPECT_EQ(live.displayIndex, 0);
     EXPECT_TRUE(live.selectOnAdvance);
     EXPECT_TRUE(live.fade);
     EXPECT_FALSE(live.useWatermarking);
-    EXPECT_EQ(live.watermarkFont.family(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(live.watermarkFont.pointSize(), 8);
-    EXPECT_FALSE(live.watermarkFont.bold());
-    EXPECT_EQ(live.watermarkColor, QColor(Qt::white));
-    EXPECT_EQ(live.fontSizeMultiplier, 3);
-    EXPECT_EQ(live.watermarkPosition, 3);
-    EXPECT_EQ(live.xOffset, 0);
-    EXPECT_EQ(live.yOffset, 0);
-    EXPECT_TRUE(live.shadow);
-    EXPECT_EQ(live.textOffsetStart, 5);
-    EXPECT_EQ(live.textLength, 4);
+    EXPECT_EQ(live.watermark.font.family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(live.watermark.font.pointSize(), 8);
+    EXPECT_FALSE(live.watermark.font.bold());
+    EXPECT_EQ(live.watermark.color, QColor(Qt::white));
+    EXPECT_EQ(live.watermark.sizeMultiplier, 3);
+    EXPECT_EQ(live.watermark.position, 3);
+    EXPECT_EQ(live.watermark.xOffset, 0);
+    EXPECT_EQ(live.watermark.yOffset, 0);
+    EXPECT_TRUE(live.watermark.shadow);
+    EXPECT_EQ(live.watermark.textOffsetStart, 5);
+    EXPECT_EQ(live.watermark.textLength, 4);
     EXPECT_EQ(form.SpinEditThumbnailsWidth->value(), 160);
     EXPECT_EQ(form.SpinEditThumbnailsHeight->value(), 120);
     EXPECT_EQ(form.ComboBoxDisplayScaling->currentIndex(), 0);
@@ -152,28 +152,28 @@ TEST_F(Settings, EveryStoredKeyIsShownLiveAndWrittenBackByOK)
            {"Window", "EXIF details width", "400"}});
 
     app::TFormSettings form(nullptr);
-    const app::LiveSettings live = form.liveSettings();
-    EXPECT_EQ(live.slideshowIntervalSeconds, 30);
+    const viewer::SlideshowSettings live = form.values().show;
+    EXPECT_EQ(live.intervalSeconds, 30);
     EXPECT_FALSE(live.automaticAdvance);
     EXPECT_TRUE(form.RadioButtonSlideshowManualAdvance->isChecked());
     EXPECT_EQ(live.displayIndex, 1);
     EXPECT_FALSE(live.selectOnAdvance);
     EXPECT_FALSE(live.fade);
     EXPECT_TRUE(live.useWatermarking);
-    EXPECT_EQ(live.watermarkFont.family(), QStringLiteral("Verdana"));
-    EXPECT_EQ(live.watermarkFont.pointSize(), 12);
-    EXPECT_TRUE(live.watermarkFont.bold());
-    EXPECT_TRUE(live.watermarkFont.italic());
-    EXPECT_TRUE(live.watermarkFont.underline());
-    EXPECT_TRUE(live.watermarkFont.strikeOut());
-    EXPECT_EQ(live.watermarkColor, QColor(0x12, 0x34, 0x56)) << "stored as 0x00BBGGRR";
-    EXPECT_EQ(live.fontSizeMultiplier, 10);
-    EXPECT_EQ(live.watermarkPosition, 0);
-    EXPECT_EQ(live.xOffset, -250);
-    EXPECT_EQ(live.yOffset, 7);
-    EXPECT_FALSE(live.shadow);
-    EXPECT_EQ(live.textOffsetStart, 1);
-    EXPECT_EQ(live.textLength, 255);
+    EXPECT_EQ(live.watermark.font.family(), QStringLiteral("Verdana"));
+    EXPECT_EQ(live.watermark.font.pointSize(), 12);
+    EXPECT_TRUE(live.watermark.font.bold());
+    EXPECT_TRUE(live.watermark.font.italic());
+    EXPECT_TRUE(live.watermark.font.underline());
+    EXPECT_TRUE(live.watermark.font.strikeOut());
+    EXPECT_EQ(live.watermark.color, QColor(0x12, 0x34, 0x56)) << "stored as 0x00BBGGRR";
+    EXPECT_EQ(live.watermark.sizeMultiplier, 10);
+    EXPECT_EQ(live.watermark.position, 0);
+    EXPECT_EQ(live.watermark.xOffset, -250);
+    EXPECT_EQ(live.watermark.yOffset, 7);
+    EXPECT_FALSE(live.watermark.shadow);
+    EXPECT_EQ(live.watermark.textOffsetStart, 1);
+    EXPECT_EQ(live.watermark.textLength, 255);
     EXPECT_EQ(form.SpinEditThumbnailsWidth->value(), 200);
     EXPECT_EQ(form.SpinEditThumbnailsHeight->value(), 150);
     EXPECT_EQ(form.ComboBoxDisplayScaling->currentText(), QStringLiteral("175%"));
@@ -280,7 +280,7 @@ TEST_F(Settings, ManualAdvanceGreysTheIntervalControls)
     for (QWidget* w : interval)
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_TRUE(form.ComboBoxDisplay->isEnabled()) << "only the interval depends on the mode";
-    EXPECT_FALSE(form.liveSettings().automaticAdvance);
+    EXPECT_FALSE(form.values().show.automaticAdvance);
 
     form.RadioButtonSlideShowAutomaticAdvance->click();
     for (QWidget* w : interval)
@@ -313,11 +313,11 @@ TEST_F(Settings, ClosingByTheTitleBarKeepsEditsLiveWithoutStoringThem)
         form.SpinEditSlideshowInterval->setValue(20);
         form.close();
         EXPECT_FALSE(form.isVisible());
-        EXPECT_EQ(form.liveSettings().slideshowIntervalSeconds, 20) << "in effect at once";
+        EXPECT_EQ(form.values().show.intervalSeconds, 20) << "in effect at once";
         EXPECT_EQ(stored("Settings", "SlideshowInterval"), "15");
     }
     app::TFormSettings nextStart(nullptr);
-    EXPECT_EQ(nextStart.liveSettings().slideshowIntervalSeconds, 15);
+    EXPECT_EQ(nextStart.values().show.intervalSeconds, 15);
 }
 
 TEST_F(Settings, CancelRereadsTheFileAndKeepsWhatWasNeverStored)
@@ -332,10 +332,10 @@ TEST_F(Settings, CancelRereadsTheFileAndKeepsWhatWasNeverStored)
     form.ButtonCancel->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(QFile::exists(app::GetSettingsFileName()));
-    EXPECT_EQ(form.liveSettings().slideshowIntervalSeconds, 20) << "its default is the shown value";
+    EXPECT_EQ(form.values().show.intervalSeconds, 20) << "its default is the shown value";
     // Keys read with a fixed default go back to it.
-    EXPECT_EQ(form.liveSettings().watermarkPosition, 3);
-    EXPECT_EQ(form.liveSettings().displayIndex, 0);
+    EXPECT_EQ(form.values().show.watermark.position, 3);
+    EXPECT_EQ(form.values().show.displayIndex, 0);
     EXPECT_EQ(form.ComboBoxDisplayScaling->currentIndex(), 0);
 
     // With the value stored, Cancel brings the stored value back; Escape is Cancel.
@@ -344,7 +344,7 @@ TEST_F(Settings, CancelRereadsTheFileAndKeepsWhatWasNeverStored)
     form.SpinEditSlideshowInterval->setValue(20);
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.liveSettings().slideshowIntervalSeconds, 45);
+    EXPECT_EQ(form.values().show.intervalSeconds, 45);
 }
 
 TEST_F(Settings, SpinBoxesApplyTheirRangeWhenEditingEnds)
@@ -382,6 +382,10 @@ TEST_F(Settings, SpinBoxesApplyTheirRangeWhenEditingEnds)
         form.ButtonCancel->setFocus(); // leaving the box
         EXPECT_EQ(c.box->value(), c.expected);
         EXPECT_EQ(c.box->text(), QString::number(c.expected));
+        // A corrected value is said so, not saved in silence.
+        const bool corrected = QString::number(c.expected) != QLatin1String(c.typed);
+        EXPECT_EQ(c.box->toolTip().startsWith(QStringLiteral("Corrected to %1").arg(c.expected)),
+                  corrected);
     }
 
     // Values set by the program are clamped at once.
@@ -396,7 +400,7 @@ TEST_F(Settings, AStoredDisplayThatNamesNoMonitorLeavesNoSelection)
     store({{"Display", "Use", "2"}});
     app::TFormSettings form(nullptr);
     EXPECT_EQ(form.ComboBoxDisplay->currentIndex(), -1);
-    EXPECT_EQ(form.liveSettings().displayIndex, -1);
+    EXPECT_EQ(form.values().show.displayIndex, -1);
     form.SaveSettings();
     EXPECT_EQ(stored("Display", "Use"), "-1");
 }
@@ -458,8 +462,8 @@ TEST_F(Settings, AFontChosenInTheFontDialogIsLiveAtOnceAndSavedByOK)
         return false;
     });
     form.ButtonWatermarkFont->click();
-    EXPECT_EQ(form.liveSettings().watermarkFont.family(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(form.liveSettings().watermarkColor, QColor(Qt::white));
+    EXPECT_EQ(form.values().show.watermark.font.family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(form.values().show.watermark.color, QColor(Qt::white));
 
     QFont seen;
     app::TFontDialogWatermark::setHook([&seen](QFont& font, int& color) {
@@ -473,10 +477,10 @@ TEST_F(Settings, AFontChosenInTheFontDialogIsLiveAtOnceAndSavedByOK)
     form.ButtonWatermarkFont->click();
     EXPECT_EQ(seen.family(), QStringLiteral("Tahoma")) << "the dialog starts from the held font";
     EXPECT_EQ(seen.pointSize(), 8);
-    const app::LiveSettings live = form.liveSettings();
-    EXPECT_EQ(live.watermarkFont.family(), QStringLiteral("Verdana"));
-    EXPECT_EQ(live.watermarkFont.pointSize(), 14);
-    EXPECT_EQ(live.watermarkColor, QColor(Qt::red));
+    const viewer::SlideshowSettings live = form.values().show;
+    EXPECT_EQ(live.watermark.font.family(), QStringLiteral("Verdana"));
+    EXPECT_EQ(live.watermark.font.pointSize(), 14);
+    EXPECT_EQ(live.watermark.color, QColor(Qt::red));
     EXPECT_FALSE(QFile::exists(app::GetSettingsFileName())) << "live, not yet saved";
 
     form.ButtonOK->click();
@@ -500,7 +504,7 @@ TEST_F(Settings, OKThatCannotWriteReportsTheErrorAndKeepsTheDialogAndTheOldFile)
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(form.isVisible()) << "a failed save is not a success";
     EXPECT_EQ(testsupport::readAll(app::GetSettingsFileName()), before);
-    EXPECT_EQ(form.liveSettings().slideshowIntervalSeconds, 20);
+    EXPECT_EQ(form.values().show.intervalSeconds, 20);
 }
 
 TEST_F(Settings, At100PercentTheDialogOpensCentredOnTheMainWindow)

@@ -45,7 +45,7 @@ TEST(SettingsDisplays, EveryMonitorIsOfferedAndAStoredIndexSelectsItOnlyWhileItE
         EXPECT_EQ(items.join(',').toStdString(), "Auto detect,1,2,3");
         EXPECT_EQ(form.ComboBoxDisplay->currentIndex(), c.index);
         EXPECT_EQ(form.ComboBoxDisplay->currentText().toStdString(), c.shown);
-        EXPECT_EQ(form.liveSettings().displayIndex, c.index);
+        EXPECT_EQ(form.values().show.displayIndex, c.index);
     }
 }
 

@@ -134,6 +134,7 @@ protected:
         bus->standIn->forget();
         QCursor::setPos(100, 100);
         program.settings->CheckBoxFade->setChecked(false);
+        applySettings();
         QImage image(32, 24, QImage::Format_RGB32);
         image.fill(Qt::gray);
         image.save(dir.file(QStringLiteral("a.png")), "PNG");

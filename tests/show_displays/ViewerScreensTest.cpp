@@ -67,6 +67,7 @@ protected:
         QCursor::setPos(100, 100); // on A, where the main window is
         main.setGeometry(100, 100, 1280, 700);
         program.settings->CheckBoxFade->setChecked(false);
+        applySettings();
         for (const char* name : {"a.png", "b.png"}) {
             main.AddFileInfo(picture(QLatin1String(name), Qt::gray, QSize(32, 24)));
         }
@@ -101,6 +102,7 @@ TEST_F(ViewerScreens, TheViewersDisplayGoingHidesAndPausesTheShowUntilADisplayRe
 TEST_F(ViewerScreens, OnlyTheMainWindowsDisplayLeftKeepsTheViewerAwayAndClosingForgetsIt)
 {
     program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
+    applySettings();
     main.ToolButtonPlaySlideshow->click();
     viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
     setDisplays({screen("A", kA)});
@@ -109,10 +111,12 @@ TEST_F(ViewerScreens, OnlyTheMainWindowsDisplayLeftKeepsTheViewerAwayAndClosingF
     // A display the settings do not lead to (fixed on the first, the main
     // window's) brings nothing back.
     program.settings->ComboBoxDisplay->setCurrentIndex(1);
+    applySettings();
     setDisplays({screen("A", kA), screen("C", kC)});
     EXPECT_FALSE(viewer->isVisible());
 
     program.settings->ComboBoxDisplay->setCurrentIndex(0);
+    applySettings();
     setDisplays({screen("A", kA), screen("C", kC), screen("B", kB)});
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->geometry(), kC) << "the first display without the cursor";
@@ -128,6 +132,7 @@ TEST_F(ViewerScreens, OnlyTheMainWindowsDisplayLeftKeepsTheViewerAwayAndClosingF
 TEST_F(ViewerScreens, AFixedChoiceFollowsItsDisplayByNameWhenTheOrderChanges)
 {
     program.settings->ComboBoxDisplay->setCurrentIndex(3); // C
+    applySettings();
     program.settings->ButtonOKClick();
     main.ToolButtonPlaySlideshow->click();
     viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
@@ -149,6 +154,7 @@ TEST_F(ViewerScreens, AFixedChoiceFollowsItsDisplayByNameWhenTheOrderChanges)
 TEST_F(ViewerScreens, TheViewerIsOnTheChosenDisplayItselfWhenDisplaysOverlapOrCoincide)
 {
     program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
+    applySettings();
     const struct
     {
         const char* second;
@@ -162,6 +168,7 @@ TEST_F(ViewerScreens, TheViewerIsOnTheChosenDisplayItselfWhenDisplaysOverlapOrCo
         SCOPED_TRACE(c.second);
         setDisplays({screen("A", kA), screen(c.second, c.bounds)});
         program.settings->ComboBoxDisplay->setCurrentIndex(2); // the second display
+        applySettings();
         main.ToolButtonPlaySlideshow->click();
         viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
         ASSERT_TRUE(viewer->isVisible());

@@ -23,6 +23,7 @@ protected:
     {
         QCursor::setPos(100, 100);
         program.settings->CheckBoxFade->setChecked(false);
+        applySettings();
         for (const char* name : {"a.png", "b.png", "c.png"}) {
             main.AddFileInfo(picture(QLatin1String(name), Qt::gray, QSize(32, 24)));
         }
@@ -76,6 +77,7 @@ TEST_F(RemoteKeys, InTheMainWindowOnlyWithTheSettingAndWhileTheViewerIsShown)
     }
 
     program.settings->CheckBoxRemoteKeysInMainWindow->setChecked(true);
+    applySettings();
     main.selectRows({0});
     for (const Press& p : kPresses) {
         SCOPED_TRACE(QTest::toString(QKeySequence(p.key)));
@@ -92,9 +94,11 @@ TEST_F(RemoteKeys, InTheMainWindowOnlyWithTheSettingAndWhileTheViewerIsShown)
 TEST_F(RemoteKeys, TheSettingIsStoredWithTheOthers)
 {
     program.settings->CheckBoxRemoteKeysInMainWindow->setChecked(true);
+    applySettings();
     program.settings->ButtonOKClick();
     program.settings->CheckBoxRemoteKeysInMainWindow->setChecked(false);
+    applySettings();
     program.settings->ButtonCancelClick();
     EXPECT_TRUE(program.settings->CheckBoxRemoteKeysInMainWindow->isChecked());
-    EXPECT_TRUE(program.settings->liveSettings().remoteKeysInMainWindow);
+    EXPECT_TRUE(program.settings->values().show.remoteKeysInMainWindow);
 }

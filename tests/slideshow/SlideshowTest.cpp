@@ -46,7 +46,11 @@ protected:
         return main.slideshow().currentFileName().mid(slash + 1);
     }
 
-    void setFade(bool on) { program.settings->CheckBoxFade->setChecked(on); }
+    void setFade(bool on)
+    {
+        program.settings->CheckBoxFade->setChecked(on);
+        applySettings();
+    }
 };
 
 class Show : public showtest::ShowTest
@@ -186,6 +190,7 @@ TEST_F(Slideshow, SelectOnAdvanceCanBeTurnedOff)
     addPictures({"a.png", "b.png", "c.png"});
     main.ToolButtonPlaySlideshow->click();
     program.settings->CheckBoxSelectOnAdvance->setChecked(false);
+    applySettings();
     main.selectRows({2});
     main.ToolButtonSlideshowNextClick();
     EXPECT_EQ(current(), QStringLiteral("b.png"));

@@ -78,6 +78,7 @@ TEST_F(WaylandViewer, TheViewerGoesFullScreenOnTheChosenOutputAndMovesWhenTheCho
     main.AddFileInfo(dir.file(QStringLiteral("red.png")));
     program.settings->CheckBoxFade->setChecked(false);
     program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
+    applySettings();
 
     // The second output, then the first while the show is on (the viewer
     // must leave the second), then back.
@@ -86,6 +87,7 @@ TEST_F(WaylandViewer, TheViewerGoesFullScreenOnTheChosenOutputAndMovesWhenTheCho
         QScreen* target = outputs[chosen];
         QScreen* other = outputs[1 - chosen];
         program.settings->ComboBoxDisplay->setCurrentIndex(chosen + 1);
+        applySettings();
         main.ToolButtonPlaySlideshow->click();
         viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
         ASSERT_NE(viewer, nullptr);
