@@ -105,6 +105,17 @@ TFormMain::~TFormMain()
     FormDestroy();
 }
 
+void TFormMain::setProgressWindow(TFormProgress* progress)
+{
+    FormProgress = progress;
+    FIntake->setProgress(progress);
+}
+
+int TFormMain::FindListFileItem(const QString& fileName) const
+{
+    return ListerModel->findFileName(fileName);
+}
+
 // ---------------------------------------------------------------- creation
 
 void TFormMain::buildControls()
@@ -117,6 +128,14 @@ void TFormMain::buildControls()
 
     ListerModel = new imagelist::ImageListModel(this);
     ListerSelection = new QItemSelectionModel(ListerModel, this);
+    FListCommands = new imagelist::ListCommands(ListerModel, ListerSelection, this);
+    FIntake = std::make_unique<imagelist::ListIntake>(
+        *ListerModel,
+        imagelist::IntakeHooks{[this](TFileData& record) {
+                                   record.IconIndex = SmallIcons.iconIndex(record.FileName);
+                                   record.ThumbnailIndex = CreateThumbnail(record.FileName);
+                               },
+                               [this] { return thumbnailViewActive(); }, dialogs::showError});
     Thumbnails = new ListThumbnails(
         ListerModel, [this] { return FCurrentListingID; }, [this] { return thumbnailViewActive(); },
         this);
@@ -273,7 +292,12 @@ void TFormMain::buildControls()
 
     connect(ListerReport->header(), &QHeaderView::sectionClicked, this,
             &TFormMain::ListerColumnClick);
-    watchSortedOrder();
+    connect(FListCommands, &imagelist::ListCommands::sortArrowChanged, this, [this](bool shown) {
+        if (shown)
+            ListerReport->header()->setSortIndicator(
+                sortColumn(), sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ListerReport->header()->setSortIndicatorShown(shown);
+    });
     connect(ListerSelection, &QItemSelectionModel::selectionChanged, this,
             &TFormMain::ListerSelectionChanged);
 
@@ -467,9 +491,6 @@ void TFormMain::FormCreate()
     FAcceptingDrops = true;
     // 10. Thumbnail placeholder.
     BuildThumbnailPlaceholder();
-    // 11. No sort column, ascending.
-    SortListBy = -1;
-    SortListAscending = true;
     // 12. Stored layout.
     LoadSettings();
     // 13. Listing generation 0 (the thumbnail requests are queued from
