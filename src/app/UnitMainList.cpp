@@ -139,6 +139,11 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e)
                 DeleteSelectedEntries();
                 return true;
             }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                dialogs::runReportingErrors([this] { ListerDblClick(); }); // as a double-click
+                return true;
+            }
         } else if (e->type() == QEvent::Resize && watched == Lister->currentWidget()) {
             ListerResize();
         }

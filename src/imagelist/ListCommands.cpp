@@ -23,9 +23,10 @@ ListCommands::ListCommands(ImageListModel* model, QItemSelectionModel* selection
 std::vector<int> ListCommands::selectedRows() const
 {
     std::vector<int> rows;
-    for (const QModelIndex& i : m_selection->selectedRows())
+    for (const QModelIndex& i : m_selection->selectedIndexes())
         rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

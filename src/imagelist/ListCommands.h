@@ -19,7 +19,9 @@ class ListCommands : public QObject
 public:
     ListCommands(ImageListModel* model, QItemSelectionModel* selection, QObject* parent = nullptr);
 
-    // Selected rows in ascending order.
+    // Rows with any part selected, in ascending order: the report view
+    // selects whole rows, the thumbnail view the first column alone, and
+    // both views are one list.
     std::vector<int> selectedRows() const;
     void selectRows(const std::vector<int>& rows);
 
