@@ -51,6 +51,7 @@ std::optional<int> ListCommands::moveSelected(bool up)
     });
     if (selected == before)
         return std::nullopt; // nothing moved
+    m_sortedState = false;
     std::vector<int> rows;
     for (size_t i = 0; i < selected.size(); ++i)
         if (selected[i])
@@ -63,6 +64,7 @@ void ListCommands::shuffle()
 {
     if (m_model->count() == 0)
         return;
+    m_sortedState = false;
     std::mt19937_64 rng(std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                         std::random_device{}());
     m_model->rearrange(
@@ -73,12 +75,14 @@ void ListCommands::sortByColumn(int column)
 {
     m_sortColumn = column;
     m_sortAscending = !m_sortAscending;
+    m_sortedState = true;
     sorted();
 }
 
 void ListCommands::sortAgain()
 {
-    sorted();
+    if (m_sortedState)
+        sorted();
 }
 
 void ListCommands::sorted()

@@ -13,6 +13,11 @@ class ImageListModel;
 // The commands that rearrange the image list or take entries out of it, on
 // the list and the selection that both views share: moves, the shuffle, the
 // sort by a column and the removal of the selected entries.
+//
+// The list is in its sorted state from a sort by a column until the user
+// arranges it (a move or a shuffle); a resize of the list sorts it again
+// only in that state, so that an arrangement is never lost to a pane being
+// opened. The column and the direction stay for the next sort.
 class ListCommands : public QObject
 {
     Q_OBJECT
@@ -32,12 +37,13 @@ public:
     void shuffle();
     // A click on a column's header: sorts by it in the other direction.
     void sortByColumn(int column);
-    // The list's size changed: sorts again.
+    // The list's size changed: sorts again while in the sorted state.
     void sortAgain();
     void deleteSelected();
 
     int sortColumn() const { return m_sortColumn; } // -1: none
     bool sortAscending() const { return m_sortAscending; }
+    bool inSortedState() const { return m_sortedState; }
 
 Q_SIGNALS:
     // Whether the header's arrow for sortColumn() and sortAscending() shows:
@@ -53,6 +59,7 @@ private:
     QItemSelectionModel* m_selection;
     int m_sortColumn = -1;
     bool m_sortAscending = true;
+    bool m_sortedState = false;
     bool m_arrowShown = false;
 };
 

@@ -125,7 +125,7 @@ TEST_F(ListWindow, TimeColumnsShowTheFileTimeInTheLocalZoneWithoutItsName)
     }
 }
 
-TEST_F(ListWindow, ColumnClicksFlipTheDirectionAndAResizeRestoresTheSort)
+TEST_F(ListWindow, ColumnClicksFlipTheDirectionAndAResizeKeepsTheSortedState)
 {
     main.AddFileInfo(dir.writeSized(QStringLiteral("b.jpg"), 1024));
     main.AddFileInfo(dir.writeSized(QStringLiteral("A.jpg"), 3LL * 1024 * 1024 * 1024));
@@ -142,15 +142,27 @@ TEST_F(ListWindow, ColumnClicksFlipTheDirectionAndAResizeRestoresTheSort)
     main.ListerColumnClick(0);
     EXPECT_EQ(captions(main), (QStringList{"A.jpg", "a.jpg", "b.jpg"}));
 
-    main.selectRows({0});
-    main.ToolButtonListMoveDownClick();
-    EXPECT_EQ(captions(main), (QStringList{"a.jpg", "A.jpg", "b.jpg"}));
-    EXPECT_EQ(main.selectedRows(), std::vector<int>{1});
+    main.resize(1400, 800);
     main.show();
-    main.resize(main.width() + 50, main.height());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.AddFileInfo(dir.writeSized(QStringLiteral("0.jpg"), 1));
+    main.selectRows({3});
+    main.resize(1450, 800);
     QCoreApplication::processEvents();
-    EXPECT_EQ(captions(main), (QStringList{"A.jpg", "a.jpg", "b.jpg"}));
+    EXPECT_EQ(captions(main), (QStringList{"0.jpg", "A.jpg", "a.jpg", "b.jpg"}))
+        << "an entry added out of order is sorted in while the list is in its sorted state";
     EXPECT_EQ(main.selectedRows(), std::vector<int>{0}) << "the selection follows its entry";
+
+    main.selectRows({1});
+    main.ToolButtonListMoveDownClick();
+    EXPECT_EQ(captions(main), (QStringList{"0.jpg", "a.jpg", "A.jpg", "b.jpg"}));
+    EXPECT_EQ(main.selectedRows(), std::vector<int>{2});
+    main.resize(1400, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(captions(main), (QStringList{"0.jpg", "a.jpg", "A.jpg", "b.jpg"}))
+        << "a move ends the sorted state";
+    EXPECT_EQ(main.sortColumn(), 0);
+    EXPECT_TRUE(main.sortAscending());
 }
 
 TEST_F(ListWindow, TheSortArrowShowsOnlyWhileTheListIsInItsOrder)
@@ -207,13 +219,15 @@ TEST_F(ListWindow, TheSortArrowShowsOnlyWhileTheListIsInItsOrder)
         main.ToolButtonListClearClick();
         main.AddFileInfo(a);
         main.AddFileInfo(b);
-        if (main.sortColumn() != 0) {
-            const QPoint onName(header->sectionViewportPosition(0) + 5, header->height() / 2);
+        const QPoint onName(header->sectionViewportPosition(0) + 5, header->height() / 2);
+        if (main.sortColumn() != 0)
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
-        }
         ASSERT_EQ(main.sortColumn(), 0);
         main.resize(main.width() == 1400 ? 1450 : 1400, 800); // a resize sorts again
         QCoreApplication::processEvents();
+        if (!header->isSortIndicatorShown()) // but not after a move or a shuffle: sort twice
+            for (int i = 0; i < 2; ++i)
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
         ASSERT_EQ(captions(main), (main.sortAscending() ? QStringList{"a.jpg", "b.jpg"}
                                                         : QStringList{"b.jpg", "a.jpg"}));
         ASSERT_TRUE(header->isSortIndicatorShown());
@@ -440,5 +454,74 @@ TEST_F(ListWindow, ListCommandsActAlikeInBothViews)
             main.ToolButtonCloseViewer->click();
             main.ToolButtonStopSlideshow->click();
         }
+    }
+}
+
+// The user's arrangement is data: a pane opened beside the list resizes it
+// and must not sort it again. Only a list still in its sorted state is.
+TEST_F(ListWindow, OpeningTheDetailsPaneKeepsTheOrderTheUserArranged)
+{
+    QStringList paths;
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"})
+        paths << dir.write(QString::fromLatin1(n), "x");
+    const QString first = dir.write(QStringLiteral("0.jpg"), "x");
+    main.ToolButtonReport->click();
+    main.resize(1400, 800);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QHeaderView* header = main.ListerReport->header();
+    QAction* shuffle = main.PopupMenuLister->actions().constLast();
+    const auto clickRow = [&](int row) {
+        const QRect r = main.ListerReport->visualRect(main.listModel()->index(row, 0));
+        QTest::mouseClick(main.ListerReport->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    struct Case
+    {
+        const char* change;
+        std::function<void()> act;
+        bool sortedAgain; // by opening the pane
+    };
+    const Case cases[] = {
+        {"an entry moved down two places",
+         [&] {
+             clickRow(0);
+             main.ToolButtonListMoveDown->click();
+             main.ToolButtonListMoveDown->click();
+         },
+         false},
+        {"a shuffle", [&] { shuffle->trigger(); }, false},
+        {"a move that moves nothing",
+         [&] {
+             clickRow(0);
+             main.ToolButtonListMoveUp->click();
+             main.AddFileInfo(first);
+         },
+         true},
+        {"an entry added out of order", [&] { main.AddFileInfo(first); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        main.ToolButtonListClear->click();
+        for (const QString& p : paths)
+            main.AddFileInfo(p);
+        const QPoint onName(header->sectionViewportPosition(0) + 5, header->height() / 2);
+        do // each click turns the direction
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
+        while (!main.sortAscending());
+        c.act();
+        const QStringList arranged = captions(main);
+        QStringList sorted = arranged;
+        std::sort(sorted.begin(), sorted.end());
+
+        main.ToolButtonInfo->click();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(main.ListViewEXIFTags->isHidden());
+        EXPECT_EQ(captions(main), c.sortedAgain ? sorted : arranged);
+        EXPECT_EQ(header->isSortIndicatorShown(), c.sortedAgain);
+        EXPECT_EQ(main.sortColumn(), 0);
+        EXPECT_TRUE(main.sortAscending());
+        main.ToolButtonInfo->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(captions(main), c.sortedAgain ? sorted : arranged) << "and closing it";
     }
 }
