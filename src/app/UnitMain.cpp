@@ -435,6 +435,8 @@ void TFormMain::buildMenus()
     file->addAction(q("&Save Image List..."), this,
                     guarded(&TFormMain::ToolButtonSaveImageListClick));
     file->addAction(q("Load Las&t Image List"), this, guarded(&TFormMain::LoadLastImageList));
+    file->addAction(q("&Find missing pictures..."), this,
+                    guarded(&TFormMain::FindMissingPicturesClick));
     file->addSeparator();
     QAction* exit = file->addAction(q("E&xit"), this, &QWidget::close);
     exit->setShortcut(QKeySequence::Quit);

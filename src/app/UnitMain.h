@@ -139,7 +139,9 @@ public:
 
     // --- image list files and intake
     void SaveImageList(const QString& fileName) { FIntake->save(fileName); }
-    void LoadImageList(const QString& fileName) { FIntake->load(fileName); }
+    // Loads a list file and tells in the status bar how many of its lines name no picture.
+    void LoadImageList(const QString& fileName);
+    void FindMissingPicturesClick();
     void LoadLastImageList();
     void ToolButtonLoadImageListClick();
     void ToolButtonSaveImageListClick();

@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMimeData>
 #include <QSplitter>
@@ -29,6 +30,8 @@ void TFormMain::ToolButtonListClearClick()
 {
     DropPendingThumbnailRequests();
     ListerModel->clear();
+    FIntake->forgetMissing();
+    StatusPanelRight->clear();
     ++FCurrentListingID;
 }
 
@@ -152,6 +155,29 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e)
 }
 
 // ---------------------------------------------------------------- list files, drops
+
+void TFormMain::LoadImageList(const QString& fileName)
+{
+    FIntake->load(fileName);
+    const QString rest = imagelist::missingPicturesText(FIntake->missingCount());
+    StatusPanelRight->setText(imagelist::missingPicturesText(FIntake->missingCount()));
+}
+
+void TFormMain::FindMissingPicturesClick()
+{
+    const int missing = FIntake->missingCount();
+    const QString folder =
+        missing > 0 ? dialogs::askFolder(this, QStringLiteral("Find missing pictures in"))
+                    : QString();
+    if (folder.isEmpty())
+        return;
+    platform::BusyCursor busy;
+    const int found = FIntake->findMissing(folder);
+    const QString rest = imagelist::missingPicturesText(FIntake->missingCount());
+    StatusPanelRight->setText(
+        QStringLiteral("%1 of %2 missing pictures found.").arg(found).arg(missing) +
+        (rest.isEmpty() ? QString() : u' ' + rest));
+}
 
 void TFormMain::LoadLastImageList()
 {

@@ -4,11 +4,14 @@
 #include "imagelist/ImageListFile.h"
 #include "imagelist/ImageListFileReader.h"
 #include "imagelist/ImageListModel.h"
+#include "imagelist/ListPaths.h"
 #include "imagelist/UndecodableNames.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -41,15 +44,21 @@ ListIntake::ListIntake(ImageListModel& model, IntakeHooks hooks)
 
 void ListIntake::add(const QString& fileName)
 {
+    if (std::shared_ptr<TFileData> data = makeRecord(fileName))
+        m_model.append(makeEntry(std::move(data), m_hooks.thumbnailView()));
+}
+
+std::shared_ptr<TFileData> ListIntake::makeRecord(const QString& fileName)
+{
     // A path with a NUL character can name no file; the file system would be
     // asked about a different, shorter path.
     if (fileName.isEmpty() || fileName.contains(QChar(0)))
-        return;
+        return nullptr;
     const QFileInfo info(fileName);
     if (!info.isFile()) {
         if (namesUndecodableFile(fileName))
             m_unaddable << fileName;
-        return;
+        return nullptr;
     }
     auto data = std::make_shared<TFileData>();
     data->FileName = fileName;
@@ -58,7 +67,7 @@ void ListIntake::add(const QString& fileName)
     data->CreationTime = toDateTimeValue(born.isValid() ? born : info.metadataChangeTime());
     data->LastWriteTime = toDateTimeValue(info.lastModified());
     m_hooks.assignPictures(*data);
-    m_model.append(makeEntry(std::move(data), m_hooks.thumbnailView()));
+    return data;
 }
 
 void ListIntake::addArguments(const QStringList& arguments)
@@ -132,6 +141,8 @@ void ListIntake::load(const QString& listFile)
             progress->setShown(true);
     }
     QCoreApplication::processEvents();
+    const QString listFolder = QFileInfo(listFile).absolutePath();
+    std::shared_ptr<TFileData> last = m_model.count() > 0 ? m_model.entries().back().data : nullptr;
     // Every 100 lines the bar moves; the label and the pending messages wait
     // until 15 ms have passed as well, so that a file of millions of lines
     // naming nothing is not slowed down by repainting.
@@ -152,9 +163,48 @@ void ListIntake::load(const QString& listFile)
         }
         if (cancelled())
             break;
-        add(*line);
+        const std::optional<QString> found = resolveListLine(*line, listFolder);
+        const qsizetype unaddable = m_unaddable.size();
+        if (std::shared_ptr<TFileData> data = makeRecord(found.value_or(*line))) {
+            last = data;
+            m_model.append(makeEntry(std::move(data), m_hooks.thumbnailView()));
+        } else if (!line->isEmpty() && m_unaddable.size() == unaddable) {
+            m_missing.push_back({QDir(listFolder).filePath(*line), last});
+        }
     }
     reportUnaddableNames();
+}
+
+int ListIntake::findMissing(const QString& folder)
+{
+    MissingPictureFinder finder(folder);
+    // The newest entry put in after each entry, so that lines that followed
+    // one another keep their order.
+    QHash<const TFileData*, std::shared_ptr<TFileData>> placedAfter;
+    std::vector<Missing> still;
+    int found = 0;
+    for (Missing& m : m_missing) {
+        const std::optional<QString> path = finder.find(m.line);
+        std::shared_ptr<TFileData> data = path ? makeRecord(*path) : nullptr;
+        if (!data) {
+            still.push_back(std::move(m));
+            continue;
+        }
+        const std::shared_ptr<TFileData> after = placedAfter.value(m.after.get(), m.after);
+        int row = 0;
+        if (after) {
+            const auto& entries = m_model.entries();
+            const auto it = std::find_if(entries.begin(), entries.end(),
+                                         [&](const ImageListEntry& e) { return e.data == after; });
+            row = int(it - entries.begin()) + (it == entries.end() ? 0 : 1);
+        }
+        placedAfter.insert(m.after.get(), data);
+        m_model.insert(row, makeEntry(std::move(data), m_hooks.thumbnailView()));
+        ++found;
+    }
+    m_missing = std::move(still);
+    reportUnaddableNames();
+    return found;
 }
 
 void ListIntake::save(const QString& listFile) const
@@ -171,6 +221,15 @@ void ListIntake::save(const QString& listFile) const
                                          "break cannot be kept in a list file.")
                               .arg(count, listFile));
     }
+}
+
+QString missingPicturesText(int count)
+{
+    if (count <= 0)
+        return {};
+    return (count == 1 ? QStringLiteral("1 line of the list names no picture")
+                       : QStringLiteral("%1 lines of the list name no picture").arg(count)) +
+           QStringLiteral(" (File > Find missing pictures...).");
 }
 
 void ListIntake::reportUnaddableNames()

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct TFileData;
 
@@ -55,19 +57,39 @@ public:
     // whose lines are added.
     void addArguments(const QStringList& arguments);
     void addUrls(const QList<QUrl>& urls);
-    // Adds the files a list file names, with the progress window from 100
-    // lines on; Cancel keeps what was added until then. A missing list file
-    // is ignored.
+    // Adds the files a list file names (see resolveListLine), with the
+    // progress window from 100 lines on; Cancel keeps what was added until
+    // then. A missing list file is ignored. Lines that name no picture are
+    // kept with their place in the list, for findMissing().
     void load(const QString& listFile);
     void save(const QString& listFile) const;
 
+    // Lines of the lists loaded since the last forgetMissing() that named no picture.
+    int missingCount() const { return int(m_missing.size()); }
+    // Looks for the missing pictures under `folder` (see MissingPictureFinder)
+    // and puts each one found in its place in the list: after the entry that
+    // came before its line, or at the end when that entry is gone. Returns
+    // how many were found; the others stay missing.
+    int findMissing(const QString& folder);
+    void forgetMissing() { m_missing.clear(); }
+
 private:
+    struct Missing
+    {
+        QString line;
+        std::shared_ptr<TFileData> after; // the entry before it; null: the top
+    };
+    std::shared_ptr<TFileData> makeRecord(const QString& fileName);
     void reportUnaddableNames();
 
     ImageListModel& m_model;
     IntakeHooks m_hooks;
     Progress* m_progress = nullptr;
     QStringList m_unaddable;
+    std::vector<Missing> m_missing;
 };
+
+// "3 lines of the list name no picture ..." for the status bar; empty for none.
+QString missingPicturesText(int count);
 
 } // namespace imagelist
