@@ -147,7 +147,7 @@ public:
     void ToolButtonSaveImageListClick();
     void TakeCommandLine() { TakeArguments(commandLineArguments()); }
     // Takes pictures and list files in as the command line does.
-    void TakeArguments(const QStringList& arguments) { FIntake->addArguments(arguments); }
+    void TakeArguments(const QStringList& arguments);
     // The command line of a later start, handed over: taken in as this
     // program's own, the show started from its first picture when it asks
     // for that, and the window brought to the front.

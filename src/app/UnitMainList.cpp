@@ -163,6 +163,12 @@ void TFormMain::LoadImageList(const QString& fileName)
     StatusPanelRight->setText(imagelist::missingPicturesText(FIntake->missingCount()));
 }
 
+void TFormMain::TakeArguments(const QStringList& arguments)
+{
+    FIntake->addArguments(arguments);
+    StatusPanelRight->setText(imagelist::missingPicturesText(FIntake->missingCount()));
+}
+
 void TFormMain::FindMissingPicturesClick()
 {
     const int missing = FIntake->missingCount();

@@ -87,8 +87,10 @@ void ListIntake::addArguments(const QStringList& arguments)
         }
         try {
             ImageListFileReader reader(path);
+            const QString listFolder = info.absolutePath();
+            std::shared_ptr<TFileData> last = lastRecord();
             while (const std::optional<QString> line = reader.next())
-                add(*line);
+                takeLine(*line, listFolder, last);
         } catch (const std::exception& e) {
             m_hooks.showError(QString::fromUtf8(e.what()));
         }
@@ -142,7 +144,7 @@ void ListIntake::load(const QString& listFile)
     }
     QCoreApplication::processEvents();
     const QString listFolder = QFileInfo(listFile).absolutePath();
-    std::shared_ptr<TFileData> last = m_model.count() > 0 ? m_model.entries().back().data : nullptr;
+    std::shared_ptr<TFileData> last = lastRecord();
     // Every 100 lines the bar moves; the label and the pending messages wait
     // until 15 ms have passed as well, so that a file of millions of lines
     // naming nothing is not slowed down by repainting.
@@ -163,16 +165,30 @@ void ListIntake::load(const QString& listFile)
         }
         if (cancelled())
             break;
-        const std::optional<QString> found = resolveListLine(*line, listFolder);
-        const qsizetype unaddable = m_unaddable.size();
-        if (std::shared_ptr<TFileData> data = makeRecord(found.value_or(*line))) {
-            last = data;
-            m_model.append(makeEntry(std::move(data), m_hooks.thumbnailView()));
-        } else if (!line->isEmpty() && m_unaddable.size() == unaddable) {
-            m_missing.push_back({QDir(listFolder).filePath(*line), last});
-        }
+        takeLine(*line, listFolder, last);
     }
     reportUnaddableNames();
+}
+
+std::shared_ptr<TFileData> ListIntake::lastRecord() const
+{
+    return m_model.count() > 0 ? m_model.entries().back().data : nullptr;
+}
+
+void ListIntake::takeLine(const QString& line, const QString& listFolder,
+                          std::shared_ptr<TFileData>& last)
+{
+    const std::optional<QString> found = resolveListLine(line, listFolder);
+    const qsizetype unaddable = m_unaddable.size();
+    if (std::shared_ptr<TFileData> data = makeRecord(found.value_or(line))) {
+        last = data;
+        m_model.append(makeEntry(std::move(data), m_hooks.thumbnailView()));
+    } else if (!line.isEmpty() && m_unaddable.size() == unaddable) {
+        if (m_missing.size() < kMissingKept)
+            m_missing.push_back({QDir(listFolder).filePath(line), last});
+        else
+            ++m_missingUnkept;
+    }
 }
 
 int ListIntake::findMissing(const QString& folder)

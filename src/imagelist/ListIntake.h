@@ -54,7 +54,7 @@ public:
     // else is left out, a name that is not valid UTF-8 noted for the report.
     void add(const QString& fileName);
     // The program's arguments in order: pictures, and list files (".txt")
-    // whose lines are added.
+    // whose lines are taken as load() takes them.
     void addArguments(const QStringList& arguments);
     void addUrls(const QList<QUrl>& urls);
     // Adds the files a list file names (see resolveListLine), with the
@@ -65,13 +65,20 @@ public:
     void save(const QString& listFile) const;
 
     // Lines of the lists loaded since the last forgetMissing() that named no picture.
-    int missingCount() const { return int(m_missing.size()); }
+    int missingCount() const { return int(m_missing.size()) + m_missingUnkept; }
     // Looks for the missing pictures under `folder` (see MissingPictureFinder)
     // and puts each one found in its place in the list: after the entry that
     // came before its line, or at the end when that entry is gone. Returns
     // how many were found; the others stay missing.
     int findMissing(const QString& folder);
-    void forgetMissing() { m_missing.clear(); }
+    void forgetMissing()
+    {
+        m_missing.clear();
+        m_missingUnkept = 0;
+    }
+    // Missing lines beyond this many are counted only, so that memory stays
+    // bounded for a list of millions of lines that name nothing.
+    static constexpr size_t kMissingKept = 100000;
 
 private:
     struct Missing
@@ -80,6 +87,10 @@ private:
         std::shared_ptr<TFileData> after; // the entry before it; null: the top
     };
     std::shared_ptr<TFileData> makeRecord(const QString& fileName);
+    std::shared_ptr<TFileData> lastRecord() const;
+    // Adds the picture a line of a list file in `listFolder` names, after
+    // `last`, which it becomes; a line that names none is kept as missing.
+    void takeLine(const QString& line, const QString& listFolder, std::shared_ptr<TFileData>& last);
     void reportUnaddableNames();
 
     ImageListModel& m_model;
@@ -87,6 +98,7 @@ private:
     Progress* m_progress = nullptr;
     QStringList m_unaddable;
     std::vector<Missing> m_missing;
+    int m_missingUnkept = 0;
 };
 
 // "3 lines of the list name no picture ..." for the status bar; empty for none.
