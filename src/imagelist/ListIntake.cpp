@@ -178,12 +178,18 @@ std::shared_ptr<TFileData> ListIntake::lastRecord() const
 void ListIntake::takeLine(const QString& line, const QString& listFolder,
                           std::shared_ptr<TFileData>& last)
 {
-    const std::optional<QString> found = resolveListLine(line, listFolder);
+    if (line.isEmpty())
+        return;
     const qsizetype unaddable = m_unaddable.size();
-    if (std::shared_ptr<TFileData> data = makeRecord(found.value_or(line))) {
+    // An absolute line names its file as it stands in the usual case: one
+    // look at the file.
+    std::shared_ptr<TFileData> data = QDir::isAbsolutePath(line) ? makeRecord(line) : nullptr;
+    if (!data && m_unaddable.size() == unaddable)
+        data = makeRecord(resolveListLine(line, listFolder).value_or(line));
+    if (data) {
         last = data;
         m_model.append(makeEntry(std::move(data), m_hooks.thumbnailView()));
-    } else if (!line.isEmpty() && m_unaddable.size() == unaddable) {
+    } else if (m_unaddable.size() == unaddable) {
         if (m_missing.size() < kMissingKept)
             m_missing.push_back({QDir(listFolder).filePath(line), last});
         else
