@@ -493,14 +493,14 @@ void TFormMain::FormCreate()
     FAcceptingDrops = true;
     // 10. Thumbnail placeholder.
     BuildThumbnailPlaceholder();
-    // 12. Stored layout.
+    // 11. Stored layout.
     LoadSettings();
-    // 13. Listing generation 0 (the thumbnail requests are queued from
+    // 12. Listing generation 0 (the thumbnail requests are queued from
     // the first picture on).
     FCurrentListingID = 0;
-    // 14. Integrated browser.
+    // 13. Integrated browser.
     OpenIntegratedBrowser();
-    // 15. Animated GIF hand-over.
+    // 14. Animated GIF hand-over.
     RegisterGIFMessage();
 
     qApp->installEventFilter(&ApplicationEvents1);
