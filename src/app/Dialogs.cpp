@@ -99,6 +99,13 @@ QString askOpenImageListFile(QWidget* parent)
     return askListFileName(parent, QStringLiteral("Load image list"), QFileDialog::AcceptOpen);
 }
 
+QString askFolder(QWidget* parent, const QString& title)
+{
+    if (hooks().folder)
+        return hooks().folder();
+    return QFileDialog::getExistingDirectory(parent, title);
+}
+
 QString askSaveImageListFile(QWidget* parent)
 {
     if (hooks().saveFile)

@@ -30,6 +30,9 @@ void showInformation(QWidget* parent, const QString& text);
 QString askOpenImageListFile(QWidget* parent);
 QString askSaveImageListFile(QWidget* parent);
 
+// A folder chosen by the user under `title`; empty when cancelled.
+QString askFolder(QWidget* parent, const QString& title);
+
 // The save dialog for the details list: `proposedPath` offered, default
 // extension "txt", no filter, no question about overwriting.
 QString askSaveDetailsFile(QWidget* parent, const QString& proposedPath);
@@ -41,6 +44,7 @@ struct Hooks
     std::function<QString()> openFile;
     std::function<QString()> saveFile;
     std::function<void(const QString& text)> showInformation;
+    std::function<QString()> folder;
 };
 
 // Replaces the dialogs; an empty hook keeps the real dialog. Pass {} to restore.

@@ -57,6 +57,23 @@ void TFormProgress::ButtonCancelClick()
     ProgressCancelled = true;
 }
 
+void TFormProgress::setRange(int maximum)
+{
+    ProgressBar->setRange(0, maximum);
+    ProgressBar->setValue(0);
+}
+
+void TFormProgress::setPosition(int step)
+{
+    ProgressBar->setValue(step);
+}
+
+void TFormProgress::setText(const QString& text)
+{
+    QLabel* label = LabelProgressCurrent;
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
+}
+
 void TFormProgress::closeEvent(QCloseEvent* event)
 {
     // The window has no close button; a window manager's close asks to cancel.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imagelist/ListIntake.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -15,7 +17,7 @@ extern bool ProgressCancelled;
 
 // The small always-on-top window that long list operations show. It is
 // created hidden at start and shown and hidden by each operation.
-class TFormProgress : public QDialog
+class TFormProgress : public QDialog, public imagelist::Progress
 {
     Q_OBJECT
 public:
@@ -27,6 +29,14 @@ public:
     QPushButton* ButtonCancel;
 
     void ButtonCancelClick();
+
+    void setRange(int maximum) override;
+    void setPosition(int step) override;
+    void setText(const QString& text) override;
+    void setShown(bool shown) override { setVisible(shown); }
+    bool shown() const override { return !isHidden(); }
+    bool cancelRequested() const override { return ProgressCancelled; }
+    void clearCancel() override { ProgressCancelled = false; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

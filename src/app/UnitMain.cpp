@@ -105,6 +105,17 @@ TFormMain::~TFormMain()
     FormDestroy();
 }
 
+void TFormMain::setProgressWindow(TFormProgress* progress)
+{
+    FormProgress = progress;
+    FIntake->setProgress(progress);
+}
+
+int TFormMain::FindListFileItem(const QString& fileName) const
+{
+    return ListerModel->findFileName(fileName);
+}
+
 // ---------------------------------------------------------------- creation
 
 void TFormMain::buildControls()
@@ -117,6 +128,14 @@ void TFormMain::buildControls()
 
     ListerModel = new imagelist::ImageListModel(this);
     ListerSelection = new QItemSelectionModel(ListerModel, this);
+    FListCommands = new imagelist::ListCommands(ListerModel, ListerSelection, this);
+    FIntake = std::make_unique<imagelist::ListIntake>(
+        *ListerModel,
+        imagelist::IntakeHooks{[this](TFileData& record) {
+                                   record.IconIndex = SmallIcons.iconIndex(record.FileName);
+                                   record.ThumbnailIndex = CreateThumbnail(record.FileName);
+                               },
+                               [this] { return thumbnailViewActive(); }, dialogs::showError});
     Thumbnails = new ListThumbnails(
         ListerModel, [this] { return FCurrentListingID; }, [this] { return thumbnailViewActive(); },
         this);
@@ -273,7 +292,12 @@ void TFormMain::buildControls()
 
     connect(ListerReport->header(), &QHeaderView::sectionClicked, this,
             &TFormMain::ListerColumnClick);
-    watchSortedOrder();
+    connect(FListCommands, &imagelist::ListCommands::sortArrowChanged, this, [this](bool shown) {
+        if (shown)
+            ListerReport->header()->setSortIndicator(
+                sortColumn(), sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ListerReport->header()->setSortIndicatorShown(shown);
+    });
     connect(ListerSelection, &QItemSelectionModel::selectionChanged, this,
             &TFormMain::ListerSelectionChanged);
 
@@ -411,6 +435,8 @@ void TFormMain::buildMenus()
     file->addAction(q("&Save Image List..."), this,
                     guarded(&TFormMain::ToolButtonSaveImageListClick));
     file->addAction(q("Load Las&t Image List"), this, guarded(&TFormMain::LoadLastImageList));
+    file->addAction(q("&Find missing pictures..."), this,
+                    guarded(&TFormMain::FindMissingPicturesClick));
     file->addSeparator();
     QAction* exit = file->addAction(q("E&xit"), this, &QWidget::close);
     exit->setShortcut(QKeySequence::Quit);
@@ -467,17 +493,14 @@ void TFormMain::FormCreate()
     FAcceptingDrops = true;
     // 10. Thumbnail placeholder.
     BuildThumbnailPlaceholder();
-    // 11. No sort column, ascending.
-    SortListBy = -1;
-    SortListAscending = true;
-    // 12. Stored layout.
+    // 11. Stored layout.
     LoadSettings();
-    // 13. Listing generation 0 (the thumbnail requests are queued from
+    // 12. Listing generation 0 (the thumbnail requests are queued from
     // the first picture on).
     FCurrentListingID = 0;
-    // 14. Integrated browser.
+    // 13. Integrated browser.
     OpenIntegratedBrowser();
-    // 15. Animated GIF hand-over.
+    // 14. Animated GIF hand-over.
     RegisterGIFMessage();
 
     qApp->installEventFilter(&ApplicationEvents1);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/AppPaths.h"
 #include "app/ProgramSettings.h"
+#include "imagelist/ListCommands.h"
+#include "imagelist/ListIntake.h"
 #include "platform/widgets/FileIconCache.h"
 #include "platform/widgets/ImageStore.h"
 
@@ -81,7 +84,7 @@ public:
 
     // The progress window that long list operations show (created after this
     // window at start).
-    void setProgressWindow(TFormProgress* progress) { FormProgress = progress; }
+    void setProgressWindow(TFormProgress* progress);
 
     // --- life cycle
     void FormActivate();
@@ -89,17 +92,17 @@ public:
     void LoadSettings();
     void SaveSettings();
 
-    // --- the image list
-    void AddFileInfo(const QString& fileName);
+    // --- the image list (its commands and its intake are imagelist's)
+    void AddFileInfo(const QString& fileName) { FIntake->add(fileName); }
     // Row of the first entry whose file name equals the path exactly; -1 when none.
     int FindListFileItem(const QString& fileName) const;
     void ToolButtonListClearClick();
-    void ToolButtonListMoveUpClick();
-    void ToolButtonListMoveDownClick();
+    void ToolButtonListMoveUpClick() { moveSelectedEntries(true); }
+    void ToolButtonListMoveDownClick() { moveSelectedEntries(false); }
     void ImageListRandomize();
-    void ListerColumnClick(int column);
-    void ListerResize();
-    void DeleteSelectedEntries();
+    void ListerColumnClick(int column) { FListCommands->sortByColumn(column); }
+    void ListerResize() { FListCommands->sortAgain(); }
+    void DeleteSelectedEntries() { FListCommands->deleteSelected(); }
     void ToolButtonReportClick();
     void ToolButtonThumbnailsClick();
     void AssignIconsToLister();
@@ -142,22 +145,21 @@ public:
     void setPicturePrefetcher(std::unique_ptr<viewer::PicturePrefetcher> prefetcher);
 
     // --- image list files and intake
-    // Tells which files of the last intake could not be added because their
-    // names are not valid UTF-8 (gathered by AddFileInfo), then forgets them.
-    void ReportUnaddableNames();
-    void SaveImageList(const QString& fileName);
+    void SaveImageList(const QString& fileName) { FIntake->save(fileName); }
+    // Loads a list file and tells in the status bar how many of its lines name no picture.
     void LoadImageList(const QString& fileName);
+    void FindMissingPicturesClick();
     void LoadLastImageList();
     void ToolButtonLoadImageListClick();
     void ToolButtonSaveImageListClick();
-    void TakeCommandLine();
+    void TakeCommandLine() { TakeArguments(commandLineArguments()); }
     // Takes pictures and list files in as the command line does.
     void TakeArguments(const QStringList& arguments);
     // The command line of a later start, handed over: taken in as this
     // program's own, the show started from its first picture when it asks
     // for that, and the window brought to the front.
     void TakeHandedOverCommandLine(const QStringList& arguments);
-    void AddDroppedFiles(const QList<QUrl>& urls);
+    void AddDroppedFiles(const QList<QUrl>& urls) { FIntake->addUrls(urls); }
 
     // --- state the tests read
     imagelist::ImageListModel* listModel() const { return ListerModel; }
@@ -165,8 +167,8 @@ public:
     details::DetailsListModel* detailsModel() const { return DetailsModel; }
     details::DetailsPane* detailsPane() const { return EXIFPane; }
     bool thumbnailViewActive() const;
-    int sortColumn() const { return SortListBy; }
-    bool sortAscending() const { return SortListAscending; }
+    int sortColumn() const { return FListCommands->sortColumn(); }
+    bool sortAscending() const { return FListCommands->sortAscending(); }
     std::uint32_t listingId() const { return FCurrentListingID; }
     QSize thumbnailSize() const;
     // The thumbnails of the list: their store, queue and workers.
@@ -175,8 +177,8 @@ public:
     int browserWidth() const;
     int detailsWidth() const;
     // Selected rows in ascending order.
-    std::vector<int> selectedRows() const;
-    void selectRows(const std::vector<int>& rows);
+    std::vector<int> selectedRows() const { return FListCommands->selectedRows(); }
+    void selectRows(const std::vector<int>& rows) { FListCommands->selectRows(rows); }
 
     // Controls (named as the rest of the program refers to them).
     QWidget* PanelBrovexContainer;
@@ -267,11 +269,11 @@ private:
     void moveSelectedEntries(bool up);
     // A slot that runs `handler`, showing the text of an error it raises.
     std::function<void()> guarded(void (TFormMain::*handler)());
-    void applySortIndicator();
-    void watchSortedOrder();
 
     imagelist::ImageListModel* ListerModel;
     QItemSelectionModel* ListerSelection;
+    imagelist::ListCommands* FListCommands;
+    std::unique_ptr<imagelist::ListIntake> FIntake;
     details::DetailsListModel* DetailsModel;
     details::DetailsPane* EXIFPane;
     TFormProgress* FormProgress = nullptr;
@@ -288,8 +290,6 @@ private:
     ProgramSettings FSettings = defaultSettings();
     void connectSlideshow();
     ListThumbnails* Thumbnails;
-    int SortListBy = -1;
-    bool SortListAscending = true;
     std::uint32_t FCurrentListingID = 0;
     bool FFirstActivation = true;
     // The minimums as designed (scaled), from which FitMinimumSizeToScreen
@@ -303,7 +303,6 @@ private:
     // it only after the window is on screen.
     QMargins FFittedFrame;
     bool FAcceptingDrops = false;
-    QStringList FUnaddableNames;
     // Stored pane widths wait for the first show: before it the splitters
     // have no width to divide.
     int FPendingBrowserWidth = -1;

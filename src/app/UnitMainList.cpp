@@ -1,205 +1,52 @@
-// The image list operations of the main window: adding, finding, sorting,
-// moving, shuffling, deleting, clearing, the two views and the selection.
+// The image list's side of the main window: its two views and their
+// selection, and the wiring of its commands and its intake.
 
 #include "UnitMain.h"
-#include "app/ScaleFunctions.h"
+#include "app/AppPaths.h"
+#include "app/Dialogs.h"
 #include "details/DetailsPane.h"
-#include "imagelist/FileTexts.h"
 #include "imagelist/ImageListModel.h"
-#include "imagelist/ListMoves.h"
-#include "imagelist/UndecodableNames.h"
 #include "platform/widgets/BusyCursor.h"
 
-#include <QApplication>
-#include <QFileInfo>
-#include <QHeaderView>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
+#include <QMimeData>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeView>
-#include <chrono>
-#include <climits>
-#include <random>
 
 namespace app {
-
-namespace {
-
-double timeValue(const QDateTime& dt)
-{
-    return imagelist::toDateTimeValue(dt);
-}
-
-} // namespace
-
-void TFormMain::AddFileInfo(const QString& fileName)
-{
-    // A path with a NUL character can name no file; the file system would be
-    // asked about a different, shorter path.
-    if (fileName.isEmpty() || fileName.contains(QChar(0)))
-        return;
-    const QFileInfo info(fileName);
-    if (!info.isFile()) {
-        if (imagelist::namesUndecodableFile(fileName))
-            FUnaddableNames << fileName;
-        return;
-    }
-    auto data = std::make_shared<TFileData>();
-    data->FileName = fileName;
-    data->FileSize = info.size();
-    const QDateTime born = info.birthTime();
-    data->CreationTime = timeValue(born.isValid() ? born : info.metadataChangeTime());
-    data->LastWriteTime = timeValue(info.lastModified());
-    data->IconIndex = SmallIcons.iconIndex(fileName);
-    data->ThumbnailIndex = CreateThumbnail(fileName);
-    ListerModel->append(imagelist::makeEntry(std::move(data), thumbnailViewActive()));
-}
-
-int TFormMain::FindListFileItem(const QString& fileName) const
-{
-    return ListerModel->findFileName(fileName);
-}
-
-std::vector<int> TFormMain::selectedRows() const
-{
-    std::vector<int> rows;
-    for (const QModelIndex& i : ListerSelection->selectedRows())
-        rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-void TFormMain::selectRows(const std::vector<int>& rows)
-{
-    QItemSelection selection;
-    for (int r : rows)
-        selection.select(ListerModel->index(r, 0), ListerModel->index(r, 3));
-    ListerSelection->select(selection, QItemSelectionModel::ClearAndSelect);
-}
 
 bool TFormMain::thumbnailViewActive() const
 {
     return Lister->currentWidget() == ListerThumbnails;
 }
 
-// ---------------------------------------------------------------- clear, moves
-
 void TFormMain::ToolButtonListClearClick()
 {
     DropPendingThumbnailRequests();
     ListerModel->clear();
+    FIntake->forgetMissing();
+    StatusPanelRight->clear();
     ++FCurrentListingID;
 }
 
-namespace {
-
-void scrollFullyIntoView(QAbstractItemView* view, const QModelIndex& index)
-{
-    if (index.isValid())
-        view->scrollTo(index, QAbstractItemView::EnsureVisible);
-}
-
-} // namespace
-
 void TFormMain::moveSelectedEntries(bool up)
 {
-    std::vector<bool> selected(size_t(ListerModel->count()), false);
-    for (int r : selectedRows())
-        selected[size_t(r)] = true;
-    const std::vector<bool> before = selected;
-    std::optional<size_t> scrollTo;
-    ListerModel->rearrange([&](std::vector<imagelist::ImageListEntry>& entries) {
-        scrollTo = up ? imagelist::ListViewItemsUp(entries, selected)
-                      : imagelist::ListViewItemsDown(entries, selected);
-    });
-    if (selected == before)
-        return; // nothing moved
-    std::vector<int> rows;
-    for (size_t i = 0; i < selected.size(); ++i)
-        if (selected[i])
-            rows.push_back(int(i));
-    selectRows(rows);
-    if (scrollTo)
-        scrollFullyIntoView(qobject_cast<QAbstractItemView*>(Lister->currentWidget()),
-                            ListerModel->index(int(*scrollTo), 0));
-}
-
-void TFormMain::ToolButtonListMoveUpClick()
-{
-    moveSelectedEntries(true);
-}
-
-void TFormMain::ToolButtonListMoveDownClick()
-{
-    moveSelectedEntries(false);
+    const std::optional<int> scrollTo = FListCommands->moveSelected(up);
+    auto* view = qobject_cast<QAbstractItemView*>(Lister->currentWidget());
+    if (scrollTo && view)
+        view->scrollTo(ListerModel->index(*scrollTo, 0), QAbstractItemView::EnsureVisible);
 }
 
 void TFormMain::ImageListRandomize()
 {
-    if (ListerModel->count() == 0)
-        return;
     platform::BusyCursor busy;
-    std::mt19937_64 rng(std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                        std::random_device{}());
-    ListerModel->rearrange([&](std::vector<imagelist::ImageListEntry>& entries) {
-        imagelist::ImageListRandomize(entries, rng);
-    });
-}
-
-void TFormMain::DeleteSelectedEntries()
-{
-    const std::vector<int> rows = selectedRows();
-    if (rows.empty())
-        return;
-    // The removed entries' thumbnail slots stay in the store; no later entry
-    // takes them over.
-    ListerModel->removeEntries(rows);
-}
-
-// ---------------------------------------------------------------- sorting
-
-void TFormMain::ListerColumnClick(int column)
-{
-    SortListBy = column;
-    SortListAscending = !SortListAscending;
-    ListerModel->sort(SortListBy, SortListAscending);
-    applySortIndicator();
-}
-
-void TFormMain::ListerResize()
-{
-    ListerModel->sort(SortListBy, SortListAscending);
-    applySortIndicator();
-}
-
-void TFormMain::watchSortedOrder()
-{
-    // The header's arrow stands for the order the list is in: it goes when
-    // entries come in out of that order, are moved or shuffled out of it, or
-    // the list is cleared, and comes back with the next sort.
-    QHeaderView* header = ListerReport->header();
-    const auto check = [this, header](int first, int last) {
-        if (header->isSortIndicatorShown() &&
-            !ListerModel->isInOrder(SortListBy, SortListAscending, first, last))
-            header->setSortIndicatorShown(false);
-    };
-    connect(ListerModel, &QAbstractItemModel::modelReset, header,
-            [header] { header->setSortIndicatorShown(false); });
-    connect(ListerModel, &QAbstractItemModel::rowsInserted, header,
-            [check](const QModelIndex&, int first, int last) { check(first - 1, last + 1); });
-    connect(ListerModel, &QAbstractItemModel::layoutChanged, header,
-            [check] { check(0, INT_MAX); });
-}
-
-void TFormMain::applySortIndicator()
-{
-    QHeaderView* header = ListerReport->header();
-    header->setSortIndicatorShown(SortListBy >= 0);
-    if (SortListBy >= 0)
-        header->setSortIndicator(SortListBy,
-                                 SortListAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    FListCommands->shuffle();
 }
 
 // ---------------------------------------------------------------- views
@@ -295,11 +142,87 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e)
                 DeleteSelectedEntries();
                 return true;
             }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                dialogs::runReportingErrors([this] { ListerDblClick(); }); // as a double-click
+                return true;
+            }
         } else if (e->type() == QEvent::Resize && watched == Lister->currentWidget()) {
             ListerResize();
         }
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------- list files, drops
+
+void TFormMain::LoadImageList(const QString& fileName)
+{
+    FIntake->load(fileName);
+    const QString rest = imagelist::missingPicturesText(FIntake->missingCount());
+    StatusPanelRight->setText(imagelist::missingPicturesText(FIntake->missingCount()));
+}
+
+void TFormMain::TakeArguments(const QStringList& arguments)
+{
+    FIntake->addArguments(arguments);
+    StatusPanelRight->setText(imagelist::missingPicturesText(FIntake->missingCount()));
+}
+
+void TFormMain::FindMissingPicturesClick()
+{
+    const int missing = FIntake->missingCount();
+    const QString folder =
+        missing > 0 ? dialogs::askFolder(this, QStringLiteral("Find missing pictures in"))
+                    : QString();
+    if (folder.isEmpty())
+        return;
+    platform::BusyCursor busy;
+    const int found = FIntake->findMissing(folder);
+    const QString rest = imagelist::missingPicturesText(FIntake->missingCount());
+    StatusPanelRight->setText(
+        QStringLiteral("%1 of %2 missing pictures found.").arg(found).arg(missing) +
+        (rest.isEmpty() ? QString() : u' ' + rest));
+}
+
+void TFormMain::LoadLastImageList()
+{
+    QCoreApplication::processEvents();
+    LoadImageList(GetLastImageListFileName());
+}
+
+void TFormMain::ToolButtonLoadImageListClick()
+{
+    const QString fileName = dialogs::askOpenImageListFile(this);
+    if (fileName.isEmpty())
+        return;
+    if (ListerModel->count() > 0 &&
+        dialogs::askYesNo(this, QStringLiteral("Clear the existing image list?"),
+                          dialogs::Icon::Information))
+        ToolButtonListClearClick();
+    LoadImageList(fileName);
+}
+
+void TFormMain::ToolButtonSaveImageListClick()
+{
+    const QString fileName = dialogs::askSaveImageListFile(this);
+    if (!fileName.isEmpty())
+        SaveImageList(fileName);
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (FAcceptingDrops && e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* e)
+{
+    if (!FAcceptingDrops || !e->mimeData()->hasUrls())
+        return;
+    e->acceptProposedAction();
+    const QList<QUrl> urls = e->mimeData()->urls();
+    dialogs::runReportingErrors([this, &urls] { AddDroppedFiles(urls); });
 }
 
 } // namespace app

@@ -124,6 +124,13 @@ void ImageListModel::append(ImageListEntry entry)
     endInsertRows();
 }
 
+void ImageListModel::insert(int row, ImageListEntry entry)
+{
+    beginInsertRows({}, row, row);
+    m_entries.insert(m_entries.begin() + row, std::move(entry));
+    endInsertRows();
+}
+
 void ImageListModel::removeEntries(std::vector<int> rows)
 {
     std::sort(rows.begin(), rows.end());

@@ -56,6 +56,8 @@ public:
     int count() const { return int(m_entries.size()); }
 
     void append(ImageListEntry entry);
+    // Puts `entry` at `row` (0 .. count()), the entries from there on after it.
+    void insert(int row, ImageListEntry entry);
     // Removes the given rows (any order, duplicates allowed).
     void removeEntries(std::vector<int> rows);
     void clear();

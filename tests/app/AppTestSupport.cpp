@@ -22,6 +22,7 @@ ScriptedDialogs::ScriptedDialogs()
         [this] { return openFile; },
         [this] { return saveFile; },
         [this](const QString& text) { messages << text; },
+        [this] { return folder; },
     });
 }
 

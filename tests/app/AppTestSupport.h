@@ -33,6 +33,7 @@ struct ScriptedDialogs
     bool answer = false;
     QString openFile;
     QString saveFile;
+    QString folder;
     QStringList questions;
     QStringList errors;
     QStringList messages;

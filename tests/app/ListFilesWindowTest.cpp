@@ -7,8 +7,11 @@
 #include "imagelist/ImageListModel.h"
 #include "platform/ini/IniFile.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
@@ -272,6 +275,34 @@ TEST_F(ListFiles, HostileListFilesLoadWithoutAddingAnythingBogus)
 
     main.LoadImageList(dir.file(QStringLiteral("does-not-exist.txt")));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << "a missing list is ignored without a message";
+}
+
+// A list whose pictures moved says so, and one command finds them.
+TEST_F(ListFiles, MissingPicturesAreCountedInTheStatusBarAndFoundInAFolder)
+{
+    const QString p0 = dir.write(QStringLiteral("p0.jpg"), "x");
+    const QString p1 = dir.write(QStringLiteral("p1.jpg"), "x");
+    QDir(dir.path()).mkpath(QStringLiteral("lists"));
+    QDir(dir.path()).mkpath(QStringLiteral("moved/deeper"));
+    dialogs.openFile = dir.write(QStringLiteral("lists/list.txt"),
+                                 (p0 + "\n/gone/a.jpg\n/gone/b.jpg\n../p1.jpg\n").toUtf8());
+    main.ToolButtonLoadImageList->click();
+    EXPECT_EQ(fileNames(main), (QStringList{p0, p1})) << "a relative line is beside its list";
+    EXPECT_EQ(
+        main.StatusPanelRight->text(),
+        QStringLiteral("2 lines of the list name no picture (File > Find missing pictures...)."));
+
+    const QString a = dir.write(QStringLiteral("moved/a.jpg"), "x");
+    const QString b = dir.write(QStringLiteral("moved/deeper/b.jpg"), "x");
+    dialogs.folder = dir.file(QStringLiteral("moved"));
+    QAction* find = nullptr;
+    for (QAction* action : main.menuBar()->actions().constFirst()->menu()->actions())
+        if (action->text() == QStringLiteral("&Find missing pictures..."))
+            find = action;
+    ASSERT_NE(find, nullptr);
+    find->trigger();
+    EXPECT_EQ(fileNames(main), (QStringList{p0, a, b, p1}));
+    EXPECT_EQ(main.StatusPanelRight->text(), QStringLiteral("2 of 2 missing pictures found."));
 }
 
 TEST(Program, TerminationSignalSavesTheListAndTheLayoutLikeExit)

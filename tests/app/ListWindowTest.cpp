@@ -3,8 +3,11 @@
 #include "app/UnitMain.h"
 #include "details/DetailsListModel.h"
 #include "imagelist/ImageListModel.h"
+#include "platform/widgets/ImgView32.h"
+#include "viewer/ViewForm.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -30,6 +33,32 @@ QStringList captions(const app::TFormMain& main)
 
 class ListWindow : public ProgramTest
 {};
+
+// The visible viewer window of the kind asked for, or null.
+viewer::TFormViewer* visibleViewer(bool preview)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<viewer::TFormViewer*>(w);
+            v && v->isVisible() && v->IsPreViewer == preview)
+            return v;
+    return nullptr;
+}
+
+// Whether a viewer of that kind comes to show `color` in its middle.
+bool viewerShows(bool preview, QColor color)
+{
+    return QTest::qWaitFor(
+        [&] {
+            viewer::TFormViewer* v = visibleViewer(preview);
+            if (!v)
+                return false;
+            for (int step = 0; step < 26 && v->ImgView32Preview->layerCount() > 0; ++step)
+                v->Timer1Timer(); // a fade, stepped to its end
+            platform::ImgView32* view = v->ImgView32Preview;
+            return view->grab().toImage().pixelColor(view->rect().center()) == color;
+        },
+        5000);
+}
 
 } // namespace
 
@@ -96,7 +125,7 @@ TEST_F(ListWindow, TimeColumnsShowTheFileTimeInTheLocalZoneWithoutItsName)
     }
 }
 
-TEST_F(ListWindow, ColumnClicksFlipTheDirectionAndAResizeRestoresTheSort)
+TEST_F(ListWindow, ColumnClicksFlipTheDirectionAndAResizeKeepsTheSortedState)
 {
     main.AddFileInfo(dir.writeSized(QStringLiteral("b.jpg"), 1024));
     main.AddFileInfo(dir.writeSized(QStringLiteral("A.jpg"), 3LL * 1024 * 1024 * 1024));
@@ -113,15 +142,27 @@ TEST_F(ListWindow, ColumnClicksFlipTheDirectionAndAResizeRestoresTheSort)
     main.ListerColumnClick(0);
     EXPECT_EQ(captions(main), (QStringList{"A.jpg", "a.jpg", "b.jpg"}));
 
-    main.selectRows({0});
-    main.ToolButtonListMoveDownClick();
-    EXPECT_EQ(captions(main), (QStringList{"a.jpg", "A.jpg", "b.jpg"}));
-    EXPECT_EQ(main.selectedRows(), std::vector<int>{1});
+    main.resize(1400, 800);
     main.show();
-    main.resize(main.width() + 50, main.height());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.AddFileInfo(dir.writeSized(QStringLiteral("0.jpg"), 1));
+    main.selectRows({3});
+    main.resize(1450, 800);
     QCoreApplication::processEvents();
-    EXPECT_EQ(captions(main), (QStringList{"A.jpg", "a.jpg", "b.jpg"}));
+    EXPECT_EQ(captions(main), (QStringList{"0.jpg", "A.jpg", "a.jpg", "b.jpg"}))
+        << "an entry added out of order is sorted in while the list is in its sorted state";
     EXPECT_EQ(main.selectedRows(), std::vector<int>{0}) << "the selection follows its entry";
+
+    main.selectRows({1});
+    main.ToolButtonListMoveDownClick();
+    EXPECT_EQ(captions(main), (QStringList{"0.jpg", "a.jpg", "A.jpg", "b.jpg"}));
+    EXPECT_EQ(main.selectedRows(), std::vector<int>{2});
+    main.resize(1400, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(captions(main), (QStringList{"0.jpg", "a.jpg", "A.jpg", "b.jpg"}))
+        << "a move ends the sorted state";
+    EXPECT_EQ(main.sortColumn(), 0);
+    EXPECT_TRUE(main.sortAscending());
 }
 
 TEST_F(ListWindow, TheSortArrowShowsOnlyWhileTheListIsInItsOrder)
@@ -178,13 +219,15 @@ TEST_F(ListWindow, TheSortArrowShowsOnlyWhileTheListIsInItsOrder)
         main.ToolButtonListClearClick();
         main.AddFileInfo(a);
         main.AddFileInfo(b);
-        if (main.sortColumn() != 0) {
-            const QPoint onName(header->sectionViewportPosition(0) + 5, header->height() / 2);
+        const QPoint onName(header->sectionViewportPosition(0) + 5, header->height() / 2);
+        if (main.sortColumn() != 0)
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
-        }
         ASSERT_EQ(main.sortColumn(), 0);
         main.resize(main.width() == 1400 ? 1450 : 1400, 800); // a resize sorts again
         QCoreApplication::processEvents();
+        if (!header->isSortIndicatorShown()) // but not after a move or a shuffle: sort twice
+            for (int i = 0; i < 2; ++i)
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
         ASSERT_EQ(captions(main), (main.sortAscending() ? QStringList{"a.jpg", "b.jpg"}
                                                         : QStringList{"b.jpg", "a.jpg"}));
         ASSERT_TRUE(header->isSortIndicatorShown());
@@ -269,4 +312,216 @@ TEST_F(ListWindow, DeselectingPutsNoFileSelectedIntoTheDetails)
     ASSERT_EQ(main.detailsModel()->rowCount(), 1);
     EXPECT_EQ(main.detailsModel()->item(0)->text(), QStringLiteral("No file selected."));
     EXPECT_FALSE(main.detailsModel()->groupView());
+}
+
+// Both views show one list: every command, key and selection rule acts the
+// same whichever of them the user works in.
+TEST_F(ListWindow, ListCommandsActAlikeInBothViews)
+{
+    const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    QStringList paths;
+    for (int i = 0; i < 4; ++i)
+        paths << picture(QStringLiteral("%1.png").arg(i), colors[i]);
+    main.resize(1400, 800);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QAbstractItemView* view = nullptr;
+    const auto at = [&](int row) {
+        return view->visualRect(main.listModel()->index(row, 0)).center();
+    };
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, at(row));
+    };
+    const auto names = [&] {
+        QStringList order;
+        for (const auto& e : main.listModel()->entries())
+            order << e.caption.left(1);
+        return order.join(QString());
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+        const char* order;         // the list afterwards
+        std::vector<int> selected; // the selection afterwards
+        int preview = -1;          // the row a preview shows
+        int show = -1;             // the row the slideshow shows
+    };
+    const Case cases[] = {
+        {"move up",
+         [&] {
+             click(2);
+             main.ToolButtonListMoveUp->click();
+         },
+         "0213",
+         {1}},
+        {"move down",
+         [&] {
+             click(1);
+             main.ToolButtonListMoveDown->click();
+         },
+         "0213",
+         {2}},
+        {"move down of two picked with Ctrl",
+         [&] {
+             click(0);
+             click(2, Qt::ControlModifier);
+             main.ToolButtonListMoveDown->click();
+         },
+         "1032",
+         {1, 3}},
+        {"move up of a range picked with Shift",
+         [&] {
+             click(1);
+             click(3, Qt::ShiftModifier);
+             main.ToolButtonListMoveUp->click();
+         },
+         "1230",
+         {0, 1, 2}},
+        {"Delete",
+         [&] {
+             click(1);
+             click(2, Qt::ControlModifier);
+             QTest::keyClick(view, Qt::Key_Delete);
+         },
+         "03",
+         {}},
+        {"double-click",
+         [&] {
+             click(2);
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at(2));
+         },
+         "0123",
+         {2},
+         2},
+        {"Enter",
+         [&] {
+             click(1);
+             QTest::keyClick(view, Qt::Key_Return);
+         },
+         "0123",
+         {1},
+         1},
+        {"View Picture from the context menu",
+         [&] {
+             click(2);
+             QContextMenuEvent menuKey(QContextMenuEvent::Mouse, at(2),
+                                       view->viewport()->mapToGlobal(at(2)));
+             QApplication::sendEvent(view->viewport(), &menuKey);
+             QMenu* menu = main.PopupMenuLister;
+             ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+             QAction* viewPicture = menu->actions().constFirst();
+             ASSERT_EQ(viewPicture->text(), QStringLiteral("View Picture"));
+             QTest::mouseClick(menu, Qt::LeftButton, {},
+                               menu->actionGeometry(viewPicture).center());
+         },
+         "0123",
+         {2},
+         2},
+        {"Play slideshow",
+         [&] {
+             click(3);
+             main.ToolButtonPlaySlideshow->click();
+         },
+         "0123",
+         {3},
+         -1,
+         3},
+    };
+    for (const bool thumbnails : {false, true}) {
+        (thumbnails ? main.ToolButtonThumbnails : main.ToolButtonReport)->click();
+        ASSERT_EQ(main.thumbnailViewActive(), thumbnails);
+        view = thumbnails ? static_cast<QAbstractItemView*>(main.ListerThumbnails)
+                          : static_cast<QAbstractItemView*>(main.ListerReport);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(thumbnails ? "thumbnail view: " : "report view: ") + c.name);
+            main.ToolButtonListClear->click();
+            for (const QString& p : paths)
+                main.AddFileInfo(p);
+            QCoreApplication::processEvents();
+            view->setFocus();
+            c.act();
+            EXPECT_EQ(names(), QString::fromLatin1(c.order));
+            EXPECT_EQ(main.selectedRows(), c.selected);
+            if (c.preview >= 0) {
+                EXPECT_TRUE(viewerShows(true, colors[c.preview]));
+            }
+            if (c.show >= 0) {
+                EXPECT_TRUE(viewerShows(false, colors[c.show]));
+            }
+            while (viewer::TFormViewer* preview = visibleViewer(true))
+                preview->close();
+            main.ToolButtonCloseViewer->click();
+            main.ToolButtonStopSlideshow->click();
+        }
+    }
+}
+
+// The user's arrangement is data: a pane opened beside the list resizes it
+// and must not sort it again. Only a list still in its sorted state is.
+TEST_F(ListWindow, OpeningTheDetailsPaneKeepsTheOrderTheUserArranged)
+{
+    QStringList paths;
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"})
+        paths << dir.write(QString::fromLatin1(n), "x");
+    const QString first = dir.write(QStringLiteral("0.jpg"), "x");
+    main.ToolButtonReport->click();
+    main.resize(1400, 800);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QHeaderView* header = main.ListerReport->header();
+    QAction* shuffle = main.PopupMenuLister->actions().constLast();
+    const auto clickRow = [&](int row) {
+        const QRect r = main.ListerReport->visualRect(main.listModel()->index(row, 0));
+        QTest::mouseClick(main.ListerReport->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    struct Case
+    {
+        const char* change;
+        std::function<void()> act;
+        bool sortedAgain; // by opening the pane
+    };
+    const Case cases[] = {
+        {"an entry moved down two places",
+         [&] {
+             clickRow(0);
+             main.ToolButtonListMoveDown->click();
+             main.ToolButtonListMoveDown->click();
+         },
+         false},
+        {"a shuffle", [&] { shuffle->trigger(); }, false},
+        {"a move that moves nothing",
+         [&] {
+             clickRow(0);
+             main.ToolButtonListMoveUp->click();
+             main.AddFileInfo(first);
+         },
+         true},
+        {"an entry added out of order", [&] { main.AddFileInfo(first); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        main.ToolButtonListClear->click();
+        for (const QString& p : paths)
+            main.AddFileInfo(p);
+        const QPoint onName(header->sectionViewportPosition(0) + 5, header->height() / 2);
+        do // each click turns the direction
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onName);
+        while (!main.sortAscending());
+        c.act();
+        const QStringList arranged = captions(main);
+        QStringList sorted = arranged;
+        std::sort(sorted.begin(), sorted.end());
+
+        main.ToolButtonInfo->click();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(main.ListViewEXIFTags->isHidden());
+        EXPECT_EQ(captions(main), c.sortedAgain ? sorted : arranged);
+        EXPECT_EQ(header->isSortIndicatorShown(), c.sortedAgain);
+        EXPECT_EQ(main.sortColumn(), 0);
+        EXPECT_TRUE(main.sortAscending());
+        main.ToolButtonInfo->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(captions(main), c.sortedAgain ? sorted : arranged) << "and closing it";
+    }
 }
