@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "app/Settings.h"
 #include "app/UnitMain.h"
+#include "platform/widgets/ImgView32.h"
 #include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -177,4 +179,31 @@ TEST_F(ViewerScreens, TheViewerIsOnTheChosenDisplayItselfWhenDisplaysOverlapOrCo
 
         main.ToolButtonCloseViewer->click();
     }
+}
+
+TEST_F(ViewerScreens, APictureOnShowIsMadeAgainWhenItsDisplayChangesSize)
+{
+    program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
+    applySettings();
+    main.ToolButtonPlaySlideshow->click();
+    viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
+    const platform::ImgView32* view = viewer->ImgView32Preview;
+    ASSERT_EQ(view->bitmap().size(), kB.size());
+
+    // In place: B becomes smaller where it stands.
+    const QRect smaller(kB.topLeft(), QSize(1024, 768));
+    setDisplays({screen("A", kA), screen("B", smaller), screen("C", kC)});
+    EXPECT_EQ(viewer->geometry(), smaller);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->bitmap().size() == smaller.size(); }, 5000))
+        << "refitted to " << view->bitmap().width() << "x" << view->bitmap().height();
+
+    // Away and back at another size.
+    setDisplays({screen("A", kA), screen("C", kC)});
+    const QRect wider(kB.topLeft(), QSize(1600, 900));
+    setDisplays({screen("A", kA), screen("B", wider)});
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->geometry(), wider);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->bitmap().size() == wider.size(); }, 5000))
+        << "refitted to " << view->bitmap().width() << "x" << view->bitmap().height();
+    EXPECT_EQ(view->layerCount(), 0) << "put up at once, with no fade from the old fit";
 }

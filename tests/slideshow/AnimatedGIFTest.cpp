@@ -51,7 +51,8 @@ protected:
     // Whether a GIF is animated and its frames are told on workers.
     static void waitForBackgroundDecoding()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(viewer::pendingBackgroundGIFDecodings(), 0, 10000);
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return viewer::pendingBackgroundGIFDecodings() == 0; }, 10000));
     }
 };
 

@@ -332,7 +332,8 @@ TEST_F(Show, MovesPassOverMissingAndUnreadableEntriesAndMarkThem)
 
     QFile::remove(dir.file(QStringLiteral("d.png")));
     show.TimerSlideShow.start(1); // the next tick now; the move sets the interval back
-    QTRY_COMPARE(current(), QStringLiteral("e.png")); // the missing entry is passed over
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current() == QLatin1String("e.png"); }, 5000))
+        << "the missing entry is passed over; at " << current().toStdString();
     EXPECT_EQ(show.TimerSlideShow.interval(), 10000);
     EXPECT_TRUE(list.entry(3).unavailable);
     ASSERT_FALSE(said.isEmpty());
@@ -346,7 +347,8 @@ TEST_F(Show, MovesPassOverMissingAndUnreadableEntriesAndMarkThem)
     // prepared, and the move goes on from it.
     dir.write(QStringLiteral("b.png"), QByteArray("not a picture"));
     previous();
-    QTRY_COMPARE(current(), QStringLiteral("a.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current() == QLatin1String("a.png"); }, 5000))
+        << "at " << current().toStdString();
     EXPECT_TRUE(list.entry(1).unavailable);
     EXPECT_EQ(selectedRows(), std::vector<int>{0});
 
@@ -355,8 +357,12 @@ TEST_F(Show, MovesPassOverMissingAndUnreadableEntriesAndMarkThem)
         QFile::remove(dir.file(QLatin1String(name)));
     said.clear();
     next();
-    QTRY_VERIFY(!said.isEmpty() &&
-                said.last().startsWith(QLatin1String("No picture of the list can be shown")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !said.isEmpty() &&
+                   said.last().startsWith(QLatin1String("No picture of the list can be shown"));
+        },
+        5000));
     EXPECT_EQ(current(), QStringLiteral("a.png")) << "the picture on show stays current";
 }
 
