@@ -9,6 +9,7 @@
 #include "platform/bitmap32/TextDrawing.h"
 #include "platform/bitmap32/Transforms.h"
 #include "platform/exif/ExifReader.h"
+#include "platform/geometry/Fitting.h"
 
 #include <QFont>
 #include <algorithm>
@@ -131,20 +132,15 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
     // Centred, scaled down only when the shadowed picture is larger than the
     // canvas; the drawn rectangle is 3 pixels narrower and shorter than the
     // scaled size, stretched by nearest neighbour.
-    const int sw = source.width();
-    const int sh = source.height();
-    double f = std::min(double(width) / sw, double(height) / sh);
-    if (sw < width && sh < height)
-        f = 1;
-    const int left = int(std::trunc((width - sw * f) / 2));
-    const int top = int(std::trunc((height - sh * f) / 2));
-    const int right = int(std::trunc(left + sw * f)) - 3;
-    const int bottom = int(std::trunc(top + sh * f)) - 3;
-    if (right > left && bottom > top) {
+    const QRect drawn = platform::fitRect(source.size(), {width, height},
+                                          {platform::FitRounding::Truncate,
+                                           platform::FitCentring::EdgesFromScale, false})
+                            .adjusted(0, 0, -3, -3);
+    if (!drawn.isEmpty()) {
         const std::scoped_lock locks(source, canvas);
         source.setResampler(nullptr);
         source.setDrawMode(platform::DrawMode::Blend);
-        source.drawTo(canvas, QRect(left, top, right - left, bottom - top));
+        source.drawTo(canvas, drawn);
     }
 
     const std::lock_guard guard(thumbnail);
