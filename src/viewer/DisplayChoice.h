@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/geometry/NearestDisplay.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -22,6 +24,6 @@ int chooseViewerDisplay(const QList<QRect>& displays, QPoint cursor, int setting
 int settingByName(const QStringList& names, const QString& name, int setting);
 
 // The display nearest to a point: the one that holds it, else the closest.
-int nearestDisplay(const QList<QRect>& displays, QPoint point);
+using platform::nearestDisplay;
 
 } // namespace viewer
