@@ -2,13 +2,13 @@
 // moving, shuffling, deleting, clearing, the two views and the selection.
 
 #include "UnitMain.h"
-#include "app/BusyCursor.h"
 #include "app/ScaleFunctions.h"
 #include "details/DetailsPane.h"
 #include "imagelist/FileTexts.h"
 #include "imagelist/ImageListModel.h"
 #include "imagelist/ListMoves.h"
 #include "imagelist/UndecodableNames.h"
+#include "platform/widgets/BusyCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -22,6 +22,8 @@
 #include <chrono>
 #include <climits>
 #include <random>
+
+using platform::BusyCursor;
 
 namespace app {
 

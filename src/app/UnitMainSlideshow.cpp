@@ -3,13 +3,13 @@
 // to a viewer window, and the viewer windows themselves.
 
 #include "UnitMain.h"
-#include "app/BusyCursor.h"
 #include "app/Dialogs.h"
 #include "app/Settings.h"
 #include "app/ViewerScreens.h"
 #include "app/thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
 #include "platform/system/ScreenSaverInhibitor.h"
+#include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/DisplayChoice.h"
 #include "viewer/GIFAnimations32.h"
@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+
+using platform::BusyCursor;
 
 namespace app {
 

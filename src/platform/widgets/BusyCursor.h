@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
-namespace app {
+namespace platform {
 
 // Shows the busy cursor (arrow with hourglass) for as long as it lives, so
 // that the default cursor comes back on every way out of an operation.
@@ -15,4 +16,4 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-} // namespace app
+} // namespace platform
