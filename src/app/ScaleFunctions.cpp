@@ -1,6 +1,7 @@
 #include "ScaleFunctions.h"
 
 #include "platform/MulDiv.h"
+#include "platform/geometry/NearestDisplay.h"
 #include "platform/widgets/ScaleBy.h"
 #include "platform/widgets/ScaledStyle.h"
 
@@ -10,7 +11,6 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QWidget>
-#include <climits>
 #include <stdexcept>
 
 namespace app {
@@ -40,22 +40,12 @@ QScreen* screenUnderMouse()
     const QPoint pos = QCursor::pos();
     if (QScreen* s = QGuiApplication::screenAt(pos))
         return s;
-    QScreen* nearest = QGuiApplication::primaryScreen();
-    long long best = LLONG_MAX;
-    for (QScreen* s : QGuiApplication::screens()) {
-        const QRect g = s->geometry();
-        const long long dx = pos.x() < g.left()    ? g.left() - pos.x()
-                             : pos.x() > g.right() ? pos.x() - g.right()
-                                                   : 0;
-        const long long dy = pos.y() < g.top()      ? g.top() - pos.y()
-                             : pos.y() > g.bottom() ? pos.y() - g.bottom()
-                                                    : 0;
-        if (dx * dx + dy * dy < best) {
-            best = dx * dx + dy * dy;
-            nearest = s;
-        }
-    }
-    return nearest;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QList<QRect> bounds;
+    for (const QScreen* s : screens)
+        bounds.append(s->geometry());
+    const int nearest = platform::nearestDisplay(bounds, pos);
+    return nearest >= 0 ? screens[nearest] : QGuiApplication::primaryScreen();
 }
 
 int FitScalingToMonitor(QWidget* form, int scaling)

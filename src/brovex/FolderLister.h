@@ -1,14 +1,11 @@
 #pragma once
 
 #include "brovex/FolderListing.h"
+#include "platform/system/NewestRequestWorker.h"
 
 #include <QEvent>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <utility>
 
 namespace brovex {
@@ -50,16 +47,13 @@ public:
     void request(ListingRequest request);
 
 private:
-    void run();
+    void list(ListingRequest&& request);
 
     const Deliver m_deliver;
     const Lister m_lister;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<ListingRequest> m_pending;
     std::atomic<quint64> m_newest{0};
-    std::atomic<bool> m_stopping{false};
-    std::thread m_thread;
+    // Last, so that the thread is joined before the rest goes.
+    platform::NewestRequestWorker<ListingRequest> m_worker;
 };
 
 } // namespace brovex

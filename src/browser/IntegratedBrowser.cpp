@@ -5,6 +5,7 @@
 #include "imagelist/FileTexts.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/UserRegistry.h"
+#include "platform/widgets/BusyCursor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,13 +44,6 @@ ProcessState& state()
 
 // How often a long walk lets the event loop run: about once a frame.
 constexpr qint64 kTurnMs = 16;
-
-// Shows the busy cursor while it lives.
-struct BusyCursor
-{
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -296,7 +290,7 @@ void TIntegratedBrowser::walk(QStringList names, bool showProgress)
         progress.window->show();
         QCoreApplication::processEvents();
     }
-    BusyCursor busy;
+    platform::BusyCursor busy;
     // Events are processed once a frame rather than after every file: each
     // turn repaints the progress window and lays out the image list's views,
     // which would cost more than adding the file itself. The bar steps with

@@ -5,45 +5,22 @@
 namespace details {
 
 DetailsReader::DetailsReader(Deliver deliver)
-    : m_deliver(std::move(deliver)), m_thread([this] { run(); })
+    : m_deliver(std::move(deliver)),
+      m_worker([this](Request&& request) { read(std::move(request)); })
 {}
 
-DetailsReader::~DetailsReader()
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
-        m_pending.reset();
-    }
-    m_wake.notify_one();
-    m_thread.join();
-}
+DetailsReader::~DetailsReader() = default;
 
 void DetailsReader::request(std::uint64_t number, const QString& fileName)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_pending = Request{number, fileName};
-    }
-    m_wake.notify_one();
+    m_worker.post(Request{number, fileName});
 }
 
-void DetailsReader::run()
+void DetailsReader::read(Request&& request)
 {
-    for (;;) {
-        Request next;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop || m_pending; });
-            if (m_stop)
-                return;
-            next = std::move(*m_pending);
-            m_pending.reset();
-        }
-        DetailsList list;
-        FillDetailsList(next.fileName, list);
-        m_deliver(next.number, next.fileName, list);
-    }
+    DetailsList list;
+    FillDetailsList(request.fileName, list);
+    m_deliver(request.number, request.fileName, list);
 }
 
 } // namespace details

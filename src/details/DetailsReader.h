@@ -1,14 +1,11 @@
 #pragma once
 
 #include "details/DetailsList.h"
+#include "platform/system/NewestRequestWorker.h"
 
 #include <QString>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace details {
 
@@ -36,14 +33,11 @@ private:
         std::uint64_t number;
         QString fileName;
     };
-    void run();
+    void read(Request&& request);
 
-    Deliver m_deliver;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<Request> m_pending;
-    bool m_stop = false;
-    std::thread m_thread;
+    const Deliver m_deliver;
+    // Last, so that the thread is joined before the rest goes.
+    platform::NewestRequestWorker<Request> m_worker;
 };
 
 } // namespace details

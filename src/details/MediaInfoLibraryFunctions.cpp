@@ -1,7 +1,7 @@
 #include "MediaInfoLibraryFunctions.h"
 
 #include "details/MediaInfoDll.h"
-#include "imaging/FreeImageLoader.h"
+#include "imaging/DecoderPolicy.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -74,16 +74,19 @@ void AddMediaInfoToList(const QStringList& lines, DetailsList& list)
 
 void AddImageInfoToList(const QString& fileName, DetailsList& list)
 {
-    int format = -1, width = 0, height = 0, bitsPerPixel = 0;
-    if (!imaging::GetImageInfo(fileName, format, width, height, bitsPerPixel, 120))
+    const std::optional<imaging::PictureInfo> info =
+        imaging::readPictureInfo({fileName, {120, {}}});
+    if (!info)
         return;
     list.addGroup(QStringLiteral("Image"));
-    list.addRow(QStringLiteral("Format"), GetImageFormatName(format));
-    list.addRow(QStringLiteral("Width"), QString::number(width) + QStringLiteral(" pixels"));
-    list.addRow(QStringLiteral("Height"), QString::number(height) + QStringLiteral(" pixels"));
+    list.addRow(QStringLiteral("Format"), GetImageFormatName(info->format));
+    list.addRow(QStringLiteral("Width"),
+                QString::number(info->size.width()) + QStringLiteral(" pixels"));
+    list.addRow(QStringLiteral("Height"),
+                QString::number(info->size.height()) + QStringLiteral(" pixels"));
     list.addRow(QStringLiteral("Bit depth"),
-                QString::number(bitsPerPixel) + QStringLiteral(" bits"));
-    list.addRow(QStringLiteral("Compression mode"), GetImageCompressionMode(format));
+                QString::number(info->bitsPerPixel) + QStringLiteral(" bits"));
+    list.addRow(QStringLiteral("Compression mode"), GetImageCompressionMode(info->format));
 }
 
 QString GetImageFormatName(int identifier)

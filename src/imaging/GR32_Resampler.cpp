@@ -3,6 +3,7 @@
 #include "GR32_MemoryBackendNoInit.h"
 #include "GR32_SetResampler.h"
 #include "platform/bitmap32/Resample.h"
+#include "platform/geometry/Fitting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +13,6 @@
 namespace imaging {
 
 namespace {
-
-// Nearest whole number, halves to even, kept within int.
-int roundHalfEven(double v)
-{
-    return int(std::clamp(std::nearbyint(v), 0.0, 2147483647.0));
-}
 
 // destination becomes a copy of source's pixels (its own drawing properties
 // and backend stay).
@@ -35,19 +30,12 @@ void copyPixels(const platform::Bitmap32& source, platform::Bitmap32& destinatio
 
 void FitSizeKeepAspect(int sourceWidth, int sourceHeight, bool dontEnlarge, int& width, int& height)
 {
-    if (sourceWidth <= 0 || sourceHeight <= 0) {
-        width = 0;
-        height = 0;
-        return;
-    }
-    if (dontEnlarge && sourceWidth < width && sourceHeight < height) {
-        width = sourceWidth;
-        height = sourceHeight;
-        return;
-    }
-    const double f = std::min(double(width) / sourceWidth, double(height) / sourceHeight);
-    width = roundHalfEven(f * sourceWidth);
-    height = roundHalfEven(f * sourceHeight);
+    const QSize fitted = platform::fitRect({sourceWidth, sourceHeight}, {width, height},
+                                           {platform::FitRounding::HalfEven,
+                                            platform::FitCentring::WholePixels, !dontEnlarge})
+                             .size();
+    width = fitted.width();
+    height = fitted.height();
 }
 
 bool ResizeBitmap32(const platform::Bitmap32& source, int width, int height,

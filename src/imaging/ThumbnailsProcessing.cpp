@@ -1,14 +1,13 @@
 #include "ThumbnailsProcessing.h"
 
-#include "FreeImageLoader.h"
+#include "DecoderPolicy.h"
 #include "GR32_BackendRelease.h"
 #include "GR32_Resampler.h"
 #include "GR32_Shadow.h"
-#include "ScaledJpeg.h"
-#include "platform/bitmap32/ImageFileLoader.h"
 #include "platform/bitmap32/TextDrawing.h"
 #include "platform/bitmap32/Transforms.h"
 #include "platform/exif/ExifReader.h"
+#include "platform/geometry/Fitting.h"
 
 #include <QFont>
 #include <algorithm>
@@ -42,40 +41,6 @@ void drawCentred(platform::Bitmap32& bitmap, const QString& text, const QFont& f
     platform::drawText(bitmap, QRect(QPoint(x, y), extent), kTextFlags, text, font, color);
 }
 
-// Larger JPEGs than this go to the general loader.
-constexpr qint64 kMaxJpegFileBytes = qint64(256) * 1024 * 1024;
-
-// Decodes the picture into `source` and gives its EXIF orientation (1 when
-// it has none). JPEGs, most of what lists hold, are read once and decoded
-// from memory at the smallest DCT scale that covers the thumbnail; whatever
-// that path does not take goes to the general loaders.
-bool decode(const QString& fileName, platform::Bitmap32& source, int sizeHint, int& orientation,
-            const std::atomic<bool>* cancel)
-{
-    if (const std::optional<QByteArray> jpeg = ReadJpegFile(fileName, kMaxJpegFileBytes)) {
-        if (std::optional<platform::PixelBuffer> pixels =
-                DecodeJpegScaled(*jpeg, sizeHint, false, cancel)) {
-            {
-                const std::lock_guard guard(source);
-                source.backend().adoptSurface(std::move(*pixels));
-            }
-            const auto exif = platform::exif::readExifFromBuffer(*jpeg);
-            orientation = exif ? exif->orientation().value_or(1) : 1;
-            return true;
-        }
-    }
-    orientation = 1;
-    if (cancel && cancel->load(std::memory_order_relaxed))
-        return false;
-    int format = 0, fullWidth = 0, fullHeight = 0;
-    if (!(LoadImageToBitmap32(fileName, source, format, fullWidth, fullHeight, sizeHint) &&
-          !source.empty()) &&
-        !(platform::loadBitmap32FromFile(fileName, source) && !source.empty()))
-        return false;
-    orientation = platform::exif::readOrientationFromFile(fileName).value_or(1);
-    return true;
-}
-
 } // namespace
 
 platform::Bitmap32 MakeUnreadablePlaceholder(int width, int height)
@@ -92,14 +57,14 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
 {
     width = std::max(1, width);
     height = std::max(1, height);
-    platform::Bitmap32 source;
     auto backend = std::make_unique<TGDIReleaseBackend>();
     TGDIReleaseBackend& canvasPixels = *backend;
     platform::Bitmap32 canvas(std::move(backend));
     canvas.setSize(width, height);
 
-    int orientation = 1;
-    if (!decode(fileName, source, std::max(width, height), orientation, cancel)) {
+    std::optional<DecodedPicture> decoded =
+        decodePicture({fileName, {std::max(width, height), {}}, cancel});
+    if (!decoded) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             return false;
         platform::Bitmap32 placeholder;
@@ -112,7 +77,11 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
         return true;
     }
 
-    platform::applyExifOrientation(source, orientation);
+    platform::Bitmap32& source = decoded->bitmap;
+    platform::applyExifOrientation(
+        source, decoded->orientation
+                    ? *decoded->orientation
+                    : platform::exif::readOrientationFromFile(fileName).value_or(1));
 
     // The room the picture keeps once the shadow's margins are added.
     int shadowedWidth = 0, shadowedHeight = 0;
@@ -131,20 +100,15 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
     // Centred, scaled down only when the shadowed picture is larger than the
     // canvas; the drawn rectangle is 3 pixels narrower and shorter than the
     // scaled size, stretched by nearest neighbour.
-    const int sw = source.width();
-    const int sh = source.height();
-    double f = std::min(double(width) / sw, double(height) / sh);
-    if (sw < width && sh < height)
-        f = 1;
-    const int left = int(std::trunc((width - sw * f) / 2));
-    const int top = int(std::trunc((height - sh * f) / 2));
-    const int right = int(std::trunc(left + sw * f)) - 3;
-    const int bottom = int(std::trunc(top + sh * f)) - 3;
-    if (right > left && bottom > top) {
+    const QRect drawn = platform::fitRect(source.size(), {width, height},
+                                          {platform::FitRounding::Truncate,
+                                           platform::FitCentring::EdgesFromScale, false})
+                            .adjusted(0, 0, -3, -3);
+    if (!drawn.isEmpty()) {
         const std::scoped_lock locks(source, canvas);
         source.setResampler(nullptr);
         source.setDrawMode(platform::DrawMode::Blend);
-        source.drawTo(canvas, QRect(left, top, right - left, bottom - top));
+        source.drawTo(canvas, drawn);
     }
 
     const std::lock_guard guard(thumbnail);

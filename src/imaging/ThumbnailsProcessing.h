@@ -18,9 +18,9 @@ inline const QString kGeneratingCaption = QStringLiteral(" Generating...");
 
 // Renders the thumbnail of a picture file into `thumbnail`, which becomes
 // width x height, transparent where nothing is drawn: the picture decoded
-// (FreeImage with a size hint, then the generic loader), turned upright by
-// its EXIF orientation, fitted without enlarging into the room the shadow
-// leaves, given the drop shadow and centred. A file that cannot be decoded
+// by the decoders of decoderChain() with the thumbnail's longer side as the
+// scale, turned upright by its EXIF orientation, fitted without enlarging
+// into the room the shadow leaves, given the drop shadow and centred. A file that cannot be decoded
 // gets the "?" placeholder: a copy of `unreadable` when it is given and has
 // the thumbnail's size, else drawn here. Returns true when something was
 // drawn; raises when memory runs out. Touches nothing but its arguments, so

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/geometry/NearestDisplay.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -28,6 +30,6 @@ int settingByName(const QStringList& names, const QString& name, int setting);
 int storedDisplaySetting(const QStringList& names, int index, const QString& name);
 
 // The display nearest to a point: the one that holds it, else the closest.
-int nearestDisplay(const QList<QRect>& displays, QPoint point);
+using platform::nearestDisplay;
 
 } // namespace viewer

@@ -1,6 +1,7 @@
 #include "GIFAnimations32.h"
 
 #include "platform/bitmap32/Resample.h"
+#include "platform/geometry/Fitting.h"
 #include "platform/system/ThreadHandOver.h"
 
 #include <QCoreApplication>
@@ -77,14 +78,11 @@ int pendingBackgroundGIFDecodings()
 
 QRect DrawGIFFrameScaled(const platform::Bitmap32& frame, platform::Bitmap32& destination)
 {
-    const double fw = frame.width();
-    const double fh = frame.height();
-    const double vw = destination.width();
-    const double vh = destination.height();
     if (frame.empty() || destination.empty())
         return {};
-    const double s = vw / fw > vh / fh ? vh / fh : vw / fw;
-    const QRect rect(int((vw - fw * s) / 2), int((vh - fh * s) / 2), int(fw * s), int(fh * s));
+    const QRect rect =
+        platform::fitRect(frame.size(), destination.size(),
+                          {platform::FitRounding::Truncate, platform::FitCentring::FromScale});
     const platform::ResampleFilter linear =
         platform::ResampleFilter::fromKernel(platform::kernelOf(platform::KernelType::Linear));
     platform::stretchTransfer(destination, rect, frame, &linear, platform::DrawMode::Opaque, 255);

@@ -2,33 +2,17 @@
 
 #include "platform/bitmap32/Blend.h"
 #include "platform/bitmap32/Resample.h"
+#include "platform/geometry/Fitting.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <mutex>
 
 namespace viewer {
 
 QRect fittedRect(QSize source, int width, int height)
 {
-    if (source.isEmpty() || width <= 0 || height <= 0)
-        return {};
-    const std::int64_t sw = source.width();
-    const std::int64_t sh = source.height();
-    // The scale is the smaller of width / sw and height / sh. Comparing the
-    // cross products and truncating the other side's exact quotient keeps
-    // floating-point rounding from leaving a one-pixel seam on the limiting
-    // side.
-    int fw = width;
-    int fh = height;
-    if (std::int64_t(width) * sh <= std::int64_t(height) * sw)
-        fh = int(sh * width / sw);
-    else
-        fw = int(sw * height / sh);
-    // A hairline picture keeps one pixel rather than vanishing.
-    fw = std::max(fw, 1);
-    fh = std::max(fh, 1);
-    return {(width - fw) / 2, (height - fh) / 2, fw, fh};
+    return platform::fitRect(
+        source, {width, height},
+        {platform::FitRounding::Exact, platform::FitCentring::WholePixels, true, 1});
 }
 
 bool ResizeBitmapToFit(const platform::Bitmap32& source, platform::Bitmap32& destination, int width,

@@ -1,7 +1,7 @@
 #include "ListThumbnails.h"
 
 #include "imagelist/ImageListModel.h"
-#include "imaging/LogicalProcessorInformation.h"
+#include "platform/system/LogicalProcessorInformation.h"
 #include "imaging/ThumbnailsProcessing.h"
 #include "platform/system/ThreadHandOver.h"
 
@@ -15,7 +15,7 @@ ListThumbnails::ListThumbnails(imagelist::ImageListModel* model, ListingId listi
     : QObject(parent), FModel(model), FListingId(std::move(listingId)),
       FThumbnailView(std::move(thumbnailView)),
       FAnimations(model, ImageListThumbnails, FThumbnailView, this),
-      FWorkerCount(imaging::ProcessorCoreCount())
+      FWorkerCount(platform::ProcessorCoreCount())
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/bitmap32/Kernels.h"
 #include "platform/bitmap32/Resample.h"
+#include "platform/geometry/Fitting.h"
 #include "platform/widgets/FadeFrame.h"
 
 #include <QPaintEvent>
@@ -37,13 +38,7 @@ QImage paintable(Bitmap32& bitmap, bool opaque)
 
 QRect fittedRect(QSize picture, QSize area)
 {
-    if (picture.isEmpty() || area.isEmpty())
-        return {};
-    const double scale =
-        std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
-    const int w = std::max(1, int(picture.width() * scale));
-    const int h = std::max(1, int(picture.height() * scale));
-    return {(area.width() - w) / 2, (area.height() - h) / 2, w, h};
+    return fitRect(picture, area, {FitRounding::Truncate, FitCentring::WholePixels, true, 1});
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace imaging {
+namespace platform {
 
 // The number of physical processor cores below a sysfs cpu folder
 // (cpuN/topology/physical_package_id and core_id, counted as distinct
@@ -14,4 +14,4 @@ int CountPhysicalCores(const QString& cpuFolder = QStringLiteral("/sys/devices/s
 // less than 1.
 int ProcessorCoreCount();
 
-} // namespace imaging
+} // namespace platform

@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-namespace imaging {
+namespace platform {
 
 namespace {
 
@@ -55,4 +55,4 @@ int ProcessorCoreCount()
     return count;
 }
 
-} // namespace imaging
+} // namespace platform

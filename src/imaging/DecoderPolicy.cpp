@@ -1,0 +1,124 @@
+#include "DecoderPolicy.h"
+
+#include "FreeImageLoader.h"
+#include "QtJpegReader.h"
+#include "ScaledJpeg.h"
+#include "platform/bitmap32/ImageFileLoader.h"
+#include "platform/exif/ExifReader.h"
+#include "platform/geometry/Fitting.h"
+
+#include <array>
+#include <mutex>
+
+namespace imaging {
+
+namespace {
+
+// Larger JPEG files than a picture within the bitmap limit makes are left
+// to the decoders that read from the file.
+constexpr qint64 kMaxJpegFileBytes = platform::kMaxBitmapBytes / 2;
+
+bool cancelled(const DecodeRequest& request)
+{
+    return request.cancel && request.cancel->load(std::memory_order_relaxed);
+}
+
+// The size a picture stored at `stored` must cover at the request's scale.
+QSize neededSize(const DecodeScale& scale, QSize stored)
+{
+    if (scale.covering)
+        return scale.covering(stored);
+    if (scale.longerSide <= 0)
+        return stored;
+    return platform::fitRect(stored, {scale.longerSide, scale.longerSide},
+                             {platform::FitRounding::Exact})
+        .size();
+}
+
+bool decodeScaledJpeg(const DecodeRequest& request, DecodedPicture& out)
+{
+    const std::optional<QByteArray> bytes = ReadJpegFile(request.fileName, kMaxJpegFileBytes);
+    if (!bytes)
+        return false;
+    std::optional<platform::PixelBuffer> pixels =
+        request.scale.covering
+            ? DecodeJpegCovering(*bytes, request.scale.covering, request.cancel)
+            : DecodeJpegScaled(*bytes, request.scale.longerSide, false, request.cancel);
+    if (!pixels)
+        return false;
+    {
+        const std::lock_guard guard(out.bitmap);
+        out.bitmap.backend().adoptSurface(std::move(*pixels));
+    }
+    // The orientation comes with the bytes already in memory.
+    const auto exif = platform::exif::readExifFromBuffer(*bytes);
+    out.orientation = exif ? exif->orientation().value_or(1) : 1;
+    return true;
+}
+
+bool decodeQtJpeg(const DecodeRequest& request, DecodedPicture& out)
+{
+    return ReadJpegReduced(
+        request.fileName, [&](QSize stored) { return neededSize(request.scale, stored); },
+        out.bitmap);
+}
+
+bool decodeQt(const DecodeRequest& request, DecodedPicture& out)
+{
+    return platform::loadBitmap32FromFile(request.fileName, out.bitmap);
+}
+
+bool decodeFreeImage(const DecodeRequest& request, DecodedPicture& out)
+{
+    int format = 0, fullWidth = 0, fullHeight = 0;
+    return LoadImageToBitmap32(request.fileName, out.bitmap, format, fullWidth, fullHeight,
+                               request.scale.longerSide);
+}
+
+bool freeImageInfo(const DecodeRequest& request, PictureInfo& out)
+{
+    int width = 0, height = 0;
+    if (!GetImageInfo(request.fileName, out.format, width, height, out.bitsPerPixel,
+                      request.scale.longerSide))
+        return false;
+    out.size = QSize(width, height);
+    return true;
+}
+
+constexpr std::array kChain{
+    Decoder{"libjpeg scaled", decodeScaledJpeg, nullptr},
+    Decoder{"Qt JPEG", decodeQtJpeg, nullptr},
+    Decoder{"Qt", decodeQt, nullptr},
+    Decoder{"FreeImage", decodeFreeImage, freeImageInfo},
+};
+
+} // namespace
+
+std::span<const Decoder> decoderChain()
+{
+    return kChain;
+}
+
+std::optional<DecodedPicture> decodePicture(const DecodeRequest& request)
+{
+    for (const Decoder& decoder : decoderChain()) {
+        if (cancelled(request))
+            return std::nullopt;
+        DecodedPicture picture;
+        if (decoder.decode(request, picture) && !picture.bitmap.empty())
+            return picture;
+    }
+    return std::nullopt;
+}
+
+std::optional<PictureInfo> readPictureInfo(const DecodeRequest& request)
+{
+    for (const Decoder& decoder : decoderChain()) {
+        PictureInfo info;
+        if (decoder.info && decoder.info(request, info))
+            return info;
+    }
+    return std::nullopt;
+}
+
+} // namespace imaging

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/bitmap32/Bitmap32.h"
+
+#include <QSize>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace imaging {
+
+// The scale a caller wants a picture at. Decoders that can decode smaller
+// (JPEG's DCT scales) take the smallest scale that still covers it; the
+// others decode in full and leave the fitting to the caller.
+struct DecodeScale
+{
+    // The longer side of the decoded picture covers this many pixels, at
+    // a reduction by 2, 4 or 8 (as jpegDecodedSize() gives it); 0 decodes in
+    // full.
+    int longerSide = 0;
+    // When set, it replaces longerSide: given the stored size, the size the
+    // decoded picture must cover in both directions, at any n/8 scale. An
+    // empty size refuses the picture.
+    std::function<QSize(QSize stored)> covering;
+};
+
+struct DecodeRequest
+{
+    QString fileName;
+    DecodeScale scale;
+    // Once set (from any thread), a decoding under way is given up where
+    // the decoder allows it and no further decoder is tried.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct DecodedPicture
+{
+    // 32-bit pixels as stored, before any EXIF orientation is applied.
+    platform::Bitmap32 bitmap;
+    // The EXIF orientation when the decoder read it on the way.
+    std::optional<int> orientation;
+};
+
+// What the details pane tells of a picture: the format (numbered as
+// FreeImage numbers its formats), the full size and the bits per pixel.
+struct PictureInfo
+{
+    int format = -1;
+    QSize size;
+    int bitsPerPixel = 0;
+};
+
+// One decoder behind the policy. `decode` fills `out` and returns true, or
+// returns false for the next decoder to try; `info` (null when the decoder
+// has none to give) reads the picture's format, size and depth. Neither
+// throws, unless memory runs out (std::bad_alloc).
+struct Decoder
+{
+    const char* name;
+    bool (*decode)(const DecodeRequest& request, DecodedPicture& out);
+    bool (*info)(const DecodeRequest& request, PictureInfo& out);
+};
+
+// The decoders in the order every caller tries them, fast paths first:
+//  1. libjpeg at a reduced DCT scale, from the file read into memory;
+//  2. Qt's JPEG reader, at the reduction by 2, 4 or 8 that covers the scale,
+//     for the JPEGs the first declines (CMYK, for instance);
+//  3. Qt's image readers, for everything else they know;
+//  4. FreeImage (when it is loaded), the decoder of last resort.
+std::span<const Decoder> decoderChain();
+
+// The picture from the first decoder of the chain that gives a non-empty
+// one; nothing when none does or once `request.cancel` is set.
+std::optional<DecodedPicture> decodePicture(const DecodeRequest& request);
+
+// The format, size and depth from the first decoder of the chain that can
+// tell them; nothing when none can.
+std::optional<PictureInfo> readPictureInfo(const DecodeRequest& request);
+
+} // namespace imaging
