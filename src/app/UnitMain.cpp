@@ -20,8 +20,8 @@
 #include "platform/FileWriting.h"
 #include "platform/MulDiv.h"
 #include "platform/ini/IniFile.h"
+#include "platform/widgets/CompactToolBarStyle.h"
 #include "platform/widgets/ScaleBy.h"
-#include "platform/widgets/ScaledStyle.h"
 #include "viewer/GIFAnimations32.h"
 #include "viewer/Slideshow.h"
 
@@ -33,7 +33,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -53,44 +52,6 @@ namespace {
 QString q(const char* text)
 {
     return QString::fromLatin1(text);
-}
-
-class CompactToolBarStyle : public QProxyStyle
-{
-public:
-    // Over the sizes of the style scaled as the windows are.
-    explicit CompactToolBarStyle(int scaling) : QProxyStyle(new platform::ScaledStyle(scaling, 96))
-    {}
-
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override
-    {
-        switch (metric) {
-        case PM_ToolBarItemSpacing:
-        case PM_ToolBarItemMargin:
-        case PM_ToolBarFrameWidth:
-            return 0;
-        case PM_ToolBarSeparatorExtent:
-            return 7;
-        default:
-            return QProxyStyle::pixelMetric(metric, option, widget);
-        }
-    }
-};
-
-// Tight spacing between the toolbar's buttons, so that the captions fit beside
-// the browser on a full-HD display. A toolbar's own style takes none of the
-// application's: it is set again whenever the scaling changes.
-void useCompactStyle(QToolBar* bar, int scaling)
-{
-    auto* compact = new CompactToolBarStyle(scaling);
-    compact->setParent(bar);
-    QStyle* previous = bar->style();
-    bar->setStyle(compact);
-    for (QToolButton* b : bar->findChildren<QToolButton*>())
-        b->setStyle(compact);
-    if (dynamic_cast<CompactToolBarStyle*>(previous) && previous->parent() == bar)
-        delete previous;
 }
 
 } // namespace
@@ -415,7 +376,7 @@ void TFormMain::buildToolBar()
     on(ToolButtonLoadImageList, guarded(&TFormMain::ToolButtonLoadImageListClick));
     on(ToolButtonSaveImageList, guarded(&TFormMain::ToolButtonSaveImageListClick));
 
-    useCompactStyle(ToolBarFileIcons, 96);
+    platform::useCompactStyle(ToolBarFileIcons, 96);
 
     PanelCommandButtons->installEventFilter(this);
 }
@@ -459,7 +420,7 @@ void TFormMain::FormCreate()
     }
     // At 96 as well: a display of more DPI must not grow the style's sizes.
     useScaledStyle(DisplayScaling);
-    useCompactStyle(ToolBarFileIcons, DisplayScaling);
+    platform::useCompactStyle(ToolBarFileIcons, DisplayScaling);
     // 2. Toolbar images.
     ToolBarFileIcons->setIconSize(QSize(scaledByDisplay(24), scaledByDisplay(24)));
     // 3. Thumbnail size, scaled.

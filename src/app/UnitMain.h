@@ -4,6 +4,7 @@
 #include "app/ProgramSettings.h"
 #include "imagelist/ListCommands.h"
 #include "imagelist/ListIntake.h"
+#include "platform/widgets/ArrowKeysToFocus.h"
 #include "platform/widgets/FileIconCache.h"
 #include "platform/widgets/ImageStore.h"
 
@@ -51,19 +52,6 @@ namespace app {
 class ListThumbnails;
 class TFormProgress;
 class TFormSettings;
-
-// Arrow keys always act on the focused control (list, browser, edit box):
-// installed on the application, it keeps them from moving the focus to
-// another control when the focused one does not use them.
-class ArrowKeysToFocus : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    bool FDelivering = false;
-};
 
 // How much text the toolbar's buttons show; chosen by the width available.
 enum class TCommandButtonsDisplayMode
@@ -283,7 +271,7 @@ private:
     platform::ImageStore ImageListFilesButtons;
     TCommandButtonsDisplayMode FCommandButtonsMode = TCommandButtonsDisplayMode::cbtLong;
     QHash<QToolButton*, QString> FButtonHints;
-    ArrowKeysToFocus ApplicationEvents1;
+    platform::ArrowKeysToFocus ApplicationEvents1;
     // The slideshow engine; its viewer windows are children of this window,
     // so that none outlives it or keeps the program running once it is closed.
     viewer::Slideshow* FSlideshow = nullptr;
