@@ -283,12 +283,9 @@ void Slideshow::move(TFormViewer* FormPreview, Direction direction)
         TimerSlideShow.setInterval(settings().intervalSeconds * 1000);
         TimerSlideShow.start();
     }
-    const int count = m_list->count();
-    const std::optional<int> row = direction == Direction::Forward
-                                       ? nextRow(count, currentRow())
-                                       : previousRow(count, currentRow());
-    if (row)
-        showFirstShowable(*row, direction, count, settings().useWatermarking, FormPreview);
+    if (const std::optional<int> row = step(currentRow(), direction))
+        showFirstShowable(*row, direction, m_list->count(), settings().useWatermarking,
+                          FormPreview);
 }
 
 std::optional<int> Slideshow::step(int row, Direction direction) const
