@@ -25,6 +25,7 @@
 #include "viewer/GIFAnimations32.h"
 #include "viewer/Slideshow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -52,6 +53,25 @@ namespace {
 QString q(const char* text)
 {
     return QString::fromLatin1(text);
+}
+
+// The keys people expect of a program that loads, saves and shows lists.
+const QKeySequence kPlayKey(Qt::Key_F5);
+const QKeySequence kCloseViewerKey(Qt::Key_Escape);
+const QKeySequence kLoadListKey(Qt::CTRL | Qt::Key_O);
+const QKeySequence kSaveListKey(Qt::CTRL | Qt::Key_S);
+const QKeySequence kSelectAllKey(Qt::CTRL | Qt::Key_A);
+const QKeySequence kDeleteKey(Qt::Key_Delete);
+const QKeySequence kQuitKey(Qt::CTRL | Qt::Key_Q);
+
+// "Play slideshow." with F5 reads "Play slideshow (F5)".
+QString hintWithKey(QString hint, const QKeySequence& key)
+{
+    if (key.isEmpty())
+        return hint;
+    if (hint.endsWith(u'.') && !hint.endsWith(QLatin1String("...")))
+        hint.chop(1);
+    return hint + QLatin1String(" (") + key.toString(QKeySequence::NativeText) + u')';
 }
 
 } // namespace
@@ -237,8 +257,30 @@ void TFormMain::buildControls()
     statusBar()->addWidget(StatusPanelHint, 1);
     statusBar()->addPermanentWidget(StatusPanelRight);
 
+    // Select All and Delete act on the list only while it has the focus; the
+    // browser's list beside it keeps its own keys. The views take these keys
+    // themselves (see eventFilter), so that they act alike in both.
+    ActionSelectAll = new QAction(q("Select &All"), this);
+    ActionSelectAll->setShortcut(kSelectAllKey);
+    connect(ActionSelectAll, &QAction::triggered, this, [this] {
+        if (auto* view = qobject_cast<QAbstractItemView*>(Lister->currentWidget()))
+            view->selectAll();
+    });
+    ActionDeleteEntries = new QAction(q("&Delete"), this);
+    ActionDeleteEntries->setShortcut(kDeleteKey);
+    connect(ActionDeleteEntries, &QAction::triggered, this,
+            guarded(&TFormMain::DeleteSelectedEntries));
+    for (QAction* a : {ActionSelectAll, ActionDeleteEntries}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        Lister->addAction(a);
+    }
+
     PopupMenuLister = new QMenu(this);
     PopupMenuLister->addAction(q("View Picture"), this, guarded(&TFormMain::Show1Click));
+    PopupMenuLister->addAction(ActionPlaySlideshow);
+    PopupMenuLister->addSeparator();
+    PopupMenuLister->addAction(ActionSelectAll);
+    PopupMenuLister->addAction(ActionDeleteEntries);
     PopupMenuLister->addSeparator();
     PopupMenuLister->addAction(q("Randomize Image List"), this, &TFormMain::ImageListRandomize);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListerReport),
@@ -273,6 +315,19 @@ void TFormMain::buildControls()
 
 void TFormMain::buildToolBar()
 {
+    // The keys of the slideshow's buttons, anywhere in the window.
+    const auto command = [this](const char* text, const QKeySequence& key, auto slot) {
+        auto* a = new QAction(q(text), this);
+        a->setShortcut(key);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+        return a;
+    };
+    ActionPlaySlideshow =
+        command("&Play slideshow", kPlayKey, guarded(&TFormMain::ToolButtonPlaySlideshowClick));
+    ActionCloseViewer =
+        command("&Close viewer", kCloseViewerKey, guarded(&TFormMain::ToolButtonCloseViewerClick));
+
     ToolBarFileIcons = new QToolBar(PanelCommandButtons);
     ToolBarFileIcons->setObjectName(q("ToolBarFileIcons"));
     ToolBarFileIcons->setFont(uiFont(11, false));
@@ -289,14 +344,14 @@ void TFormMain::buildToolBar()
         Plain
     };
     const auto button = [this](const char* name, const char* caption, const char* hint, Kind kind,
-                               int imageIndex) {
+                               int imageIndex, const QKeySequence& key = {}) {
         auto* b = new QToolButton(ToolBarFileIcons);
         b->setObjectName(q(name));
         // Tool buttons take a font of their own from the platform theme
         // unless they are given one.
         b->setFont(ToolBarFileIcons->font());
         b->setText(q(caption));
-        b->setToolTip(q(hint));
+        b->setToolTip(hintWithKey(q(hint), key));
         b->setStatusTip(q(hint));
         b->setCheckable(kind == Kind::Check);
         b->setAutoRaise(true);
@@ -309,7 +364,7 @@ void TFormMain::buildToolBar()
         b->setIcon(QIcon(blank));
         b->setFixedHeight(30);
         ToolBarFileIcons->addWidget(b);
-        FButtonHints.insert(b, q(hint));
+        FButtonHints.insert(b, b->toolTip());
         return b;
     };
     ToolButtonReport = button("ToolButtonReport", "", "List view mode.", Kind::Check, 0);
@@ -324,8 +379,8 @@ void TFormMain::buildToolBar()
     ToolButtonListMoveDown = button("ToolButtonListMoveDown", "Move down",
                                     "Move selected images down in the list.", Kind::Plain, 4);
     ToolBarFileIcons->addSeparator();
-    ToolButtonPlaySlideshow =
-        button("ToolButtonPlaySlideshow", "Play slideshow", "Play slideshow.", Kind::Text, 5);
+    ToolButtonPlaySlideshow = button("ToolButtonPlaySlideshow", "Play slideshow", "Play slideshow.",
+                                     Kind::Text, 5, kPlayKey);
     ToolButtonStopSlideshow =
         button("ToolButtonStopSlideshow", "Stop slideshow",
                "Stop slideshow (pauses on currently displayed image).", Kind::Plain, 6);
@@ -342,17 +397,17 @@ void TFormMain::buildToolBar()
     ToolButtonBlank =
         button("ToolButtonBlank", "Blank display",
                "Show an empty black picture on secondary display (hide view).", Kind::Check, 14);
-    ToolButtonCloseViewer =
-        button("ToolButtonCloseViewer", "Close viewer", "Close viewer window.", Kind::Text, 15);
+    ToolButtonCloseViewer = button("ToolButtonCloseViewer", "Close viewer", "Close viewer window.",
+                                   Kind::Text, 15, kCloseViewerKey);
     ToolBarFileIcons->addSeparator();
     ToolButtonInfo =
         button("ToolButtonInfo", "Display details and EXIF information", "", Kind::Text, 16);
     ToolButtonInfo->setCheckable(true);
     ToolBarFileIcons->addSeparator();
     ToolButtonLoadImageList = button("ToolButtonLoadImageList", "Load image list",
-                                     "Load image list from file...", Kind::Text, 12);
+                                     "Load image list from file...", Kind::Text, 12, kLoadListKey);
     ToolButtonSaveImageList = button("ToolButtonSaveImageList", "Save image list",
-                                     "Save image list to file...", Kind::Text, 11);
+                                     "Save image list to file...", Kind::Text, 11, kSaveListKey);
     // Three buttons show their hint only in the status bar at first.
     for (QToolButton* b : {ToolButtonLocateCurrentImage, ToolButtonBlank, ToolButtonCloseViewer})
         b->setToolTip(QString());
@@ -391,16 +446,16 @@ void TFormMain::buildMenus()
 {
     menuBar()->setFont(uiFont(12, false));
     QMenu* file = menuBar()->addMenu(q("&File"));
-    file->addAction(q("&Load Image List..."), this,
+    file->addAction(q("&Load Image List..."), kLoadListKey, this,
                     guarded(&TFormMain::ToolButtonLoadImageListClick));
-    file->addAction(q("&Save Image List..."), this,
+    file->addAction(q("&Save Image List..."), kSaveListKey, this,
                     guarded(&TFormMain::ToolButtonSaveImageListClick));
     file->addAction(q("Load Las&t Image List"), this, guarded(&TFormMain::LoadLastImageList));
     file->addAction(q("&Find missing pictures..."), this,
                     guarded(&TFormMain::FindMissingPicturesClick));
     file->addSeparator();
     QAction* exit = file->addAction(q("E&xit"), this, &QWidget::close);
-    exit->setShortcut(QKeySequence::Quit);
+    exit->setShortcut(kQuitKey); // the platform's Quit is not Ctrl+Q everywhere
     QMenu* options = menuBar()->addMenu(q("&Options"));
     options->addAction(q("&Settings..."), this, guarded(&TFormMain::Settings1Click));
     QMenu* help = menuBar()->addMenu(q("&Help"));

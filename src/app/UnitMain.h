@@ -200,6 +200,10 @@ public:
     QLabel* StatusPanelHint;
     QLabel* StatusPanelRight;
     QMenu* PopupMenuLister;
+    QAction* ActionSelectAll;
+    QAction* ActionDeleteEntries;
+    QAction* ActionPlaySlideshow;
+    QAction* ActionCloseViewer;
     QTimer TimerLoadLastList;
     // The about box, shown as the splash at start and by "About...".
     about::TFormAbout* FormAbout1 = nullptr;

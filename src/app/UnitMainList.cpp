@@ -136,7 +136,16 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e)
     if (watched == PanelCommandButtons && e->type() == QEvent::Resize)
         PanelCommandButtonsResize();
     if (watched == ListerReport || watched == ListerThumbnails) {
-        if (e->type() == QEvent::KeyPress) {
+        if (e->type() == QEvent::ShortcutOverride) {
+            // Delete and Select All are the views' own keys, whichever window
+            // is active; the list's commands only show them.
+            auto* key = static_cast<QKeyEvent*>(e);
+            if (key->matches(QKeySequence::SelectAll) ||
+                (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier)) {
+                key->accept();
+                return true;
+            }
+        } else if (e->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(e);
             if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
                 DeleteSelectedEntries();

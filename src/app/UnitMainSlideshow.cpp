@@ -8,6 +8,7 @@
 #include "viewer/Slideshow.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QItemSelectionModel>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -26,6 +27,18 @@ void TFormMain::connectSlideshow()
     });
     connect(show, &viewer::Slideshow::viewerShown, this, [this] { SetToolBarButtonsHints(false); });
     connect(show, &viewer::Slideshow::viewerClosed, this, [this] { SetToolBarButtonsHints(true); });
+
+    // Play and Stop wait for an entry on the list.
+    const auto followList = [this] {
+        const bool any = ListerModel->rowCount() > 0;
+        for (QToolButton* b : {ToolButtonPlaySlideshow, ToolButtonStopSlideshow})
+            b->setEnabled(any);
+        ActionPlaySlideshow->setEnabled(any);
+    };
+    connect(ListerModel, &QAbstractItemModel::rowsInserted, this, followList);
+    connect(ListerModel, &QAbstractItemModel::rowsRemoved, this, followList);
+    connect(ListerModel, &QAbstractItemModel::modelReset, this, followList);
+    followList();
     connect(show, &viewer::Slideshow::blankedChanged, ToolButtonBlank, &QToolButton::setChecked);
     connect(show, &viewer::Slideshow::pictureObtained, Thumbnails, &ListThumbnails::ReleaseWorkers);
     connect(show, &viewer::Slideshow::statusMessage, this, [this](const QString& text) {

@@ -218,6 +218,13 @@ void Slideshow::Start()
     if (selectedRows().empty())
         selectRow(0);
     ShowSlideShowWindow();
+    // With a single display (or the choice falling on the operator's), the
+    // show hides the operator's window: say so, and how to get it back.
+    const int operatorDisplay =
+        nearestDisplay(displayBounds(), m_operatorWindow->window()->geometry().center());
+    if (operatorDisplay >= 0 &&
+        FormViewer->screen() == QGuiApplication::screens().at(operatorDisplay))
+        Q_EMIT statusMessage(tr("The slideshow covers this display; Escape closes it."));
     const SlideshowSettings s = settings();
     showFirstShowable(selectedRows().front(), Direction::Forward, m_list->count(),
                       s.useWatermarking, FormViewer);

@@ -386,6 +386,30 @@ TEST_F(ListWindow, ListCommandsActAlikeInBothViews)
          },
          "03",
          {}},
+        {"Ctrl+A",
+         [&] {
+             click(1);
+             QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+         },
+         "0123",
+         {0, 1, 2, 3}},
+        {"Ctrl+A and Delete",
+         [&] {
+             click(1);
+             QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(view, Qt::Key_Delete);
+         },
+         "",
+         {}},
+        {"F5",
+         [&] {
+             click(2);
+             QTest::keyClick(view, Qt::Key_F5);
+         },
+         "0123",
+         {2},
+         -1,
+         2},
         {"double-click",
          [&] {
              click(2);
@@ -439,6 +463,7 @@ TEST_F(ListWindow, ListCommandsActAlikeInBothViews)
             for (const QString& p : paths)
                 main.AddFileInfo(p);
             QCoreApplication::processEvents();
+            QApplication::setActiveWindow(&main); // as the keyboard reaches it
             view->setFocus();
             c.act();
             EXPECT_EQ(names(), QString::fromLatin1(c.order));

@@ -111,14 +111,14 @@ TEST(Shell, IconsAndHints)
     EXPECT_FALSE(main.ToolButtonSlideshowNext->isEnabled());
     EXPECT_FALSE(main.ToolButtonSlideshowPrevious->isEnabled());
 
-    EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow."));
+    EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow (F5)"));
     EXPECT_TRUE(main.ToolButtonBlank->toolTip().isEmpty())
         << "shown in the status bar only at first";
     main.SetToolBarButtonsHints(false);
     for (QToolButton* b : main.ToolBarFileIcons->findChildren<QToolButton*>())
         EXPECT_TRUE(b->toolTip().isEmpty()) << b->objectName().toStdString();
     main.SetToolBarButtonsHints(true);
-    EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow."));
+    EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow (F5)"));
     EXPECT_EQ(main.ToolButtonBlank->toolTip(),
               QStringLiteral("Show an empty black picture on secondary display (hide view)."));
 }

@@ -207,3 +207,31 @@ TEST_F(ViewerScreens, APictureOnShowIsMadeAgainWhenItsDisplayChangesSize)
         << "refitted to " << view->bitmap().width() << "x" << view->bitmap().height();
     EXPECT_EQ(view->layerCount(), 0) << "put up at once, with no fade from the old fit";
 }
+
+TEST_F(ViewerScreens, AShowOnTheMainWindowsDisplaySaysSo)
+{
+    program.settings->RadioButtonSlideshowManualAdvance->setChecked(true);
+    applySettings();
+    const struct
+    {
+        const char* name;
+        QJsonArray displays;
+        bool covers;
+    } cases[] = {
+        {"three displays", {screen("A", kA), screen("B", kB), screen("C", kC)}, false},
+        {"one display", {screen("A", kA)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setDisplays(c.displays);
+        main.statusBar()->clearMessage();
+        main.ToolButtonPlaySlideshow->click();
+        viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
+        ASSERT_TRUE(viewer && viewer->isVisible());
+        EXPECT_EQ(
+            main.statusBar()->currentMessage().contains(QStringLiteral("covers this display")),
+            c.covers)
+            << main.statusBar()->currentMessage().toStdString();
+        main.ToolButtonCloseViewer->click();
+    }
+}

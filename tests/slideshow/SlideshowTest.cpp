@@ -107,7 +107,7 @@ TEST_F(Slideshow, ViewerGoesToTheDisplayWithoutTheCursorAndHidesOnClose)
     EXPECT_FALSE(viewer->isVisible());
     EXPECT_EQ(main.slideshow().slideshowViewer(), viewer) << "the slideshow viewer is kept";
     EXPECT_FALSE(main.slideshow().TimerSlideShow.isActive());
-    EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow."));
+    EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow (F5)"));
     EXPECT_TRUE(main.slideshow().currentFileName().isEmpty());
 
     QCursor::setPos(2000, 100);
