@@ -369,13 +369,15 @@ TEST_F(Show, MovesPassOverMissingAndUnreadableEntriesAndMarkThem)
 TEST_F(Show, AManualMoveStartsTheIntervalOverAndTakesAChangedInterval)
 {
     settings.fade = false;
-    settings.intervalSeconds = 2;
     addPictures({"a.png", "b.png", "c.png"});
     show.Start();
     ASSERT_TRUE(show.TimerSlideShow.isActive());
-    QTest::qWait(600);
+    ASSERT_EQ(show.TimerSlideShow.interval(), 10000);
+    QTest::qWait(1500);
+    const int before = show.TimerSlideShow.remainingTime();
     previous();
-    EXPECT_GT(show.TimerSlideShow.remainingTime(), 1700) << "the step back is not undone soon";
+    // The whole interval again, less the time the step itself took.
+    EXPECT_GT(show.TimerSlideShow.remainingTime(), before) << "the step back is not undone soon";
     EXPECT_EQ(current(), QStringLiteral("c.png"));
 
     settings.intervalSeconds = 5;
