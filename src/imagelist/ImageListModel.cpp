@@ -253,4 +253,24 @@ int ImageListModel::findFileName(const QString& fileName) const
     return -1;
 }
 
+std::vector<int> selectedRows(const QItemSelectionModel& selection)
+{
+    std::vector<int> rows;
+    for (const QModelIndex& i : selection.selectedIndexes())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void selectRows(QItemSelectionModel& selection, const std::vector<int>& rows)
+{
+    const QAbstractItemModel* model = selection.model();
+    QItemSelection chosen;
+    const int lastColumn = model->columnCount() - 1;
+    for (int r : rows)
+        chosen.select(model->index(r, 0), model->index(r, lastColumn));
+    selection.select(chosen, QItemSelectionModel::ClearAndSelect);
+}
+
 } // namespace imagelist

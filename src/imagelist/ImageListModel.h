@@ -3,6 +3,7 @@
 #include "imagelist/TFileData.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <QLocale>
 #include <climits>
 #include <functional>
@@ -93,5 +94,11 @@ private:
     std::vector<ImageListEntry> m_entries;
     DecorationSource m_decoration;
 };
+
+// The rows with any part selected, ascending, each once: the thumbnail view
+// selects only a row's first column, the report view the whole row.
+std::vector<int> selectedRows(const QItemSelectionModel& selection);
+// Selects whole rows in place of the selection.
+void selectRows(QItemSelectionModel& selection, const std::vector<int>& rows);
 
 } // namespace imagelist

@@ -22,21 +22,12 @@ ListCommands::ListCommands(ImageListModel* model, QItemSelectionModel* selection
 
 std::vector<int> ListCommands::selectedRows() const
 {
-    std::vector<int> rows;
-    for (const QModelIndex& i : m_selection->selectedIndexes())
-        rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return imagelist::selectedRows(*m_selection);
 }
 
 void ListCommands::selectRows(const std::vector<int>& rows)
 {
-    QItemSelection selection;
-    const int lastColumn = m_model->columnCount() - 1;
-    for (int r : rows)
-        selection.select(m_model->index(r, 0), m_model->index(r, lastColumn));
-    m_selection->select(selection, QItemSelectionModel::ClearAndSelect);
+    imagelist::selectRows(*m_selection, rows);
 }
 
 std::optional<int> ListCommands::moveSelected(bool up)

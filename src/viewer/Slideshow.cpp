@@ -215,8 +215,8 @@ void Slideshow::Start()
     if (m_list->count() == 0)
         return;
     platform::BusyCursor busy;
-    if (selectedRows().empty())
-        selectRow(0);
+    if (imagelist::selectedRows(*m_selection).empty())
+        imagelist::selectRows(*m_selection, {0});
     ShowSlideShowWindow();
     // With a single display (or the choice falling on the operator's), the
     // show hides the operator's window: say so, and how to get it back.
@@ -226,8 +226,8 @@ void Slideshow::Start()
         FormViewer->screen() == QGuiApplication::screens().at(operatorDisplay))
         Q_EMIT statusMessage(tr("The slideshow covers this display; Escape closes it."));
     const SlideshowSettings s = settings();
-    showFirstShowable(selectedRows().front(), Direction::Forward, m_list->count(),
-                      s.useWatermarking, FormViewer);
+    showFirstShowable(imagelist::selectedRows(*m_selection).front(), Direction::Forward,
+                      m_list->count(), s.useWatermarking, FormViewer);
     if (s.automaticAdvance) {
         TimerSlideShow.setInterval(s.intervalSeconds * 1000);
         TimerSlideShow.start();
@@ -250,23 +250,6 @@ void Slideshow::TimerSlideShowTimer()
 int Slideshow::currentRow() const
 {
     return m_list->findFileName(m_current.fileName);
-}
-
-std::vector<int> Slideshow::selectedRows() const
-{
-    std::vector<int> rows;
-    for (const QModelIndex& i : m_selection->selectedIndexes())
-        if (i.column() == 0)
-            rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-void Slideshow::selectRow(int row)
-{
-    const QItemSelection selection(m_list->index(row, 0),
-                                   m_list->index(row, m_list->columnCount() - 1));
-    m_selection->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 // ---------------------------------------------------------------- moves
@@ -387,7 +370,7 @@ void Slideshow::SlideshowShowImage(int Index, bool DoWatermarking, TFormViewer* 
     if (!QFileInfo(fileName).isFile())
         return;
     if (settings().selectOnAdvance)
-        selectRow(Index);
+        imagelist::selectRows(*m_selection, {Index});
     SlideshowShowImage(fileName, DoWatermarking, FormPreview);
 }
 

@@ -139,8 +139,6 @@ private:
     void nothingShowable();
     // Prepares the picture on show again for the viewer's new size.
     void refitCurrent();
-    std::vector<int> selectedRows() const;
-    void selectRow(int row);
     bool stillWanted(quint64 request, const QPointer<TFormViewer>& target) const;
 
     // Following the viewer's display when displays come and go.

@@ -48,8 +48,8 @@ bool near(Color32 c, QRgb want, int tolerance = 40)
            std::abs(platform::blueOf(c) - qBlue(want)) <= tolerance;
 }
 
-::testing::AssertionResult looksLike(const Bitmap32& b, const QRect& box, QRgb tl, QRgb tr,
-                                     QRgb bl, QRgb br)
+::testing::AssertionResult looksLike(const Bitmap32& b, const QRect& box, QRgb tl, QRgb tr, QRgb bl,
+                                     QRgb br)
 {
     const int x1 = box.left() + box.width() / 4, x2 = box.left() + box.width() * 3 / 4;
     const int y1 = box.top() + box.height() / 4, y2 = box.top() + box.height() * 3 / 4;
@@ -110,7 +110,9 @@ TEST_F(Thumbnails, PicturesFitTheRoomLeftByTheShadowAndAreNeverEnlarged)
     {
         QSize picture;
         QSize fitted;
-    } cases[] = {{{2000, 1500}, {131, 98}}, {{40, 30}, {40, 30}}, {{300, 400}, {74, 98}},
+    } cases[] = {{{2000, 1500}, {131, 98}},
+                 {{40, 30}, {40, 30}},
+                 {{300, 400}, {74, 98}},
                  {{1000, 100}, {138, 14}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height());
@@ -161,9 +163,9 @@ TEST_F(Thumbnails, UnreadableFilesGetTheQuestionMark)
         ASSERT_EQ(drawn.size(), QSize(160, 120));
         const QRect mark = opaqueBounds(drawn);
         ASSERT_FALSE(mark.isEmpty());
-        EXPECT_TRUE(near(drawn.pixel(mark.center().x(), mark.top() + 2), qRgb(0xC0, 0xC0, 0xC0), 0)
-                    || near(drawn.pixel(mark.center().x(), mark.bottom() - 1),
-                            qRgb(0xC0, 0xC0, 0xC0), 0));
+        EXPECT_TRUE(
+            near(drawn.pixel(mark.center().x(), mark.top() + 2), qRgb(0xC0, 0xC0, 0xC0), 0) ||
+            near(drawn.pixel(mark.center().x(), mark.bottom() - 1), qRgb(0xC0, 0xC0, 0xC0), 0));
         EXPECT_NEAR(mark.center().x(), 80, 6);
         EXPECT_NEAR(mark.center().y(), 60, 10);
         EXPECT_EQ(drawn.pixel(0, 0), 0u);
@@ -177,8 +179,8 @@ TEST_F(Thumbnails, UnreadableFilesGetTheQuestionMark)
 
 TEST_F(Thumbnails, ACancelledThumbnailIsGivenUpWithoutAPlaceholder)
 {
-    const QString jpeg = dir.write(QStringLiteral("q.jpg"),
-                                   testpictures::encoded(quadrants(800, 600), "JPEG", 90));
+    const QString jpeg =
+        dir.write(QStringLiteral("q.jpg"), testpictures::encoded(quadrants(800, 600), "JPEG", 90));
     const QString png = dir.file(QStringLiteral("q.png"));
     ASSERT_TRUE(quadrants(80, 60).save(png));
     const std::atomic<bool> cancelled{true};
@@ -218,4 +220,3 @@ TEST(PlaceholderText, CaptionShrinksUntilItFitsAndIsCentred)
         previousWidth = ink.width();
     }
 }
-

@@ -3,9 +3,9 @@
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
 #include "app/UnitMain.h"
-#include "viewer/Slideshow.h"
 #include "imagelist/ImageListFile.h"
 #include "imagelist/ImageListModel.h"
+#include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 
 #include <QDBusConnection>
@@ -146,12 +146,14 @@ TEST_F(OneProgram, TheSwitchStartsTheShowFromTheFirstPictureHandedOver)
     Start later(dir.path(), {QStringLiteral("-autostartslideshow"), QStringLiteral("b.png")});
     ASSERT_TRUE(later.ended());
     EXPECT_EQ(later.process.exitCode(), 0) << later.process.readAllStandardError().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.slideshow().slideshowViewer() != nullptr; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return main.slideshow().slideshowViewer() != nullptr; }, 5000));
     EXPECT_EQ(fileNames(main), (QStringList{a, b}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return main.slideshow().currentFileName() == b; }, 5000))
         << main.slideshow().currentFileName().toStdString();
     EXPECT_TRUE(main.slideshow().slideshowViewer()->isVisible());
-    EXPECT_EQ(main.slideshow().slideshowViewer()->windowTitle(), QStringLiteral("Vistrello slideshow"))
+    EXPECT_EQ(main.slideshow().slideshowViewer()->windowTitle(),
+              QStringLiteral("Vistrello slideshow"))
         << "what the desktop's window list shows";
 
     // With the show covering this display, a later picture joins the list

@@ -1,20 +1,14 @@
 #include "ShowFixture.h"
 
+#include "app/ProgramSettings.h"
+
 #include <QFileInfo>
 
 namespace showtest {
 
 viewer::SlideshowSettings freshSettings()
 {
-    viewer::SlideshowSettings s;
-    s.intervalSeconds = 10;
-    s.automaticAdvance = true;
-    s.displayIndex = 0;
-    s.selectOnAdvance = true;
-    s.fade = true;
-    s.watermark.font = QFont(QStringLiteral("Tahoma"));
-    s.watermark.font.setPointSize(8);
-    return s;
+    return app::defaultSettings().show;
 }
 
 ShowTest::ShowTest() : show(*new viewer::Slideshow(&list, &selection, operatorWindow.get()))

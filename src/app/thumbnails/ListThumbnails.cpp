@@ -1,8 +1,8 @@
 #include "ListThumbnails.h"
 
 #include "imagelist/ImageListModel.h"
-#include "platform/system/LogicalProcessorInformation.h"
 #include "imaging/ThumbnailsProcessing.h"
+#include "platform/system/LogicalProcessorInformation.h"
 #include "platform/system/ThreadHandOver.h"
 
 #include <algorithm>
@@ -16,8 +16,7 @@ ListThumbnails::ListThumbnails(imagelist::ImageListModel* model, ListingId listi
       FThumbnailView(std::move(thumbnailView)),
       FAnimations(model, ImageListThumbnails, FThumbnailView, this),
       FWorkerCount(platform::ProcessorCoreCount())
-{
-}
+{}
 
 ListThumbnails::~ListThumbnails()
 {
