@@ -6,8 +6,8 @@
 // prints advance_ms_median last.
 
 #include "BenchMain.h"
-#include "app/Settings.h"
-#include "app/UnitMain.h"
+#include "app/settings/Settings.h"
+#include "app/mainwindow/UnitMain.h"
 #include "imaging/FreeImageLoader.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/PicturePrefetcher.h"

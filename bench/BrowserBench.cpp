@@ -12,8 +12,8 @@
 // added, and the last line is browser_list_ms_median.
 
 #include "BenchMain.h"
-#include "app/ProgressWindow.h"
-#include "app/UnitMain.h"
+#include "app/dialogs/ProgressWindow.h"
+#include "app/mainwindow/UnitMain.h"
 #include "browser/BrovexDll.h"
 #include "imagelist/ImageListModel.h"
 

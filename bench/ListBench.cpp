@@ -5,8 +5,8 @@
 //   vistrello-bench loadlist [--count N]        prints loadlist_ms_median
 
 #include "BenchMain.h"
-#include "app/ProgressWindow.h"
-#include "app/UnitMain.h"
+#include "app/dialogs/ProgressWindow.h"
+#include "app/mainwindow/UnitMain.h"
 #include "imagelist/ImageListFile.h"
 #include "imagelist/ImageListModel.h"
 

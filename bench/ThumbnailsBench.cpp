@@ -19,7 +19,7 @@
 //                         and paint) and the longest GUI-thread gap.
 
 #include "BenchMain.h"
-#include "app/thumbnails/ListThumbnails.h"
+#include "thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
 #include "imaging/FreeImageLoader.h"
 

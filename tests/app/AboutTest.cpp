@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 #include "about/FormAbout.h"
 #include "about/FormAboutBox.h"
-#include "app/CommandLine.h"
-#include "app/UnitMain.h"
+#include "app/startup/CommandLine.h"
+#include "app/mainwindow/UnitMain.h"
 #include "app/Version.h"
 
 #include <QApplication>

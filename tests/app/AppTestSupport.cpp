@@ -1,10 +1,10 @@
 #include "AppTestSupport.h"
 
-#include "app/AppPaths.h"
-#include "app/ProgressWindow.h"
-#include "app/ScaleFunctions.h"
-#include "app/Settings.h"
-#include "app/UnitMain.h"
+#include "app/startup/AppPaths.h"
+#include "app/dialogs/ProgressWindow.h"
+#include "app/scaling/ScaleFunctions.h"
+#include "app/settings/Settings.h"
+#include "app/mainwindow/UnitMain.h"
 
 #include <QDir>
 #include <QTemporaryDir>

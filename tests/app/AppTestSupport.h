@@ -1,9 +1,9 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "app/Dialogs.h"
-#include "app/Settings.h"
-#include "app/UnitMain.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/settings/Settings.h"
+#include "app/mainwindow/UnitMain.h"
 
 #include <QColor>
 #include <QImage>

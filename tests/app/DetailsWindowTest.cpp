@@ -3,7 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "app/UnitMain.h"
+#include "app/mainwindow/UnitMain.h"
 #include "details/DetailsListModel.h"
 #include "details/DetailsPane.h"
 #include "imagelist/ImageListModel.h"

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "app/UnitMain.h"
+#include "app/mainwindow/UnitMain.h"
 #include "imagelist/ImageListModel.h"
 #include "viewer/ViewForm.h"
 

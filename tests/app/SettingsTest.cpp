@@ -1,9 +1,9 @@
-#include "app/Settings.h"
+#include "app/settings/Settings.h"
 
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppPaths.h"
-#include "app/ScaleFunctions.h"
+#include "app/startup/AppPaths.h"
+#include "app/scaling/ScaleFunctions.h"
 #include "platform/ini/IniFile.h"
 
 #include <QApplication>

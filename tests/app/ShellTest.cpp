@@ -1,9 +1,9 @@
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "app/ProgressWindow.h"
-#include "app/ScaleFunctions.h"
-#include "app/Settings.h"
-#include "app/UnitMain.h"
+#include "app/dialogs/ProgressWindow.h"
+#include "app/scaling/ScaleFunctions.h"
+#include "app/settings/Settings.h"
+#include "app/mainwindow/UnitMain.h"
 #include "imagelist/ImageListModel.h"
 
 #include <QAction>

@@ -1,12 +1,12 @@
-#include "app/StartUp.h"
+#include "app/startup/StartUp.h"
 
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "app/AppPaths.h"
-#include "app/Config.h"
-#include "app/DPIFunctions.h"
-#include "app/ScaleFunctions.h"
-#include "app/UnitMain.h"
+#include "app/startup/AppPaths.h"
+#include "app/settings/Config.h"
+#include "app/scaling/DPIFunctions.h"
+#include "app/scaling/ScaleFunctions.h"
+#include "app/mainwindow/UnitMain.h"
 #include "details/DetailsListModel.h"
 #include "platform/ini/IniFile.h"
 

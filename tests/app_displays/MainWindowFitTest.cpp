@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "app/ScaleFunctions.h"
+#include "app/scaling/ScaleFunctions.h"
 
 #include <QGuiApplication>
 #include <QLayout>

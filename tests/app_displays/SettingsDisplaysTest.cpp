@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
-#include "app/AppPaths.h"
-#include "app/ScaleFunctions.h"
-#include "app/Settings.h"
+#include "app/startup/AppPaths.h"
+#include "app/scaling/ScaleFunctions.h"
+#include "app/settings/Settings.h"
 #include "platform/ini/IniFile.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
-#include "app/ProgressWindow.h"
-#include "app/Settings.h"
+#include "app/dialogs/ProgressWindow.h"
+#include "app/settings/Settings.h"
 #include "brovex/BrovexSettingsKey.h"
 #include "browser/BrovexDll.h"
 #include "browser/IntegratedBrowser.h"

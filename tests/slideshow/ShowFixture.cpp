@@ -1,6 +1,6 @@
 #include "ShowFixture.h"
 
-#include "app/ProgramSettings.h"
+#include "app/settings/ProgramSettings.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 #include "GifWriter.h"
-#include "app/UnitMain.h"
-#include "app/thumbnails/ListThumbnails.h"
+#include "app/mainwindow/UnitMain.h"
+#include "thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
 #include "imaging/GIFAnimations32.h"
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "app/thumbnails/ListThumbnails.h"
+#include "thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
 #include "imaging/FreeImageLoader.h"
 #include "imaging/ThreadMessageQueue.h"

@@ -1,8 +1,8 @@
 // The slideshow's buttons and the list's double-click, wired to the engine.
 
 #include "UnitMain.h"
-#include "app/Dialogs.h"
-#include "app/thumbnails/ListThumbnails.h"
+#include "app/dialogs/Dialogs.h"
+#include "thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
 #include "viewer/PicturePrefetcher.h"
 #include "viewer/Slideshow.h"

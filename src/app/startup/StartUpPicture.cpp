@@ -1,7 +1,7 @@
 #include "StartUpPicture.h"
 
-#include "app/AppPaths.h"
-#include "app/Config.h"
+#include "app/startup/AppPaths.h"
+#include "app/settings/Config.h"
 #include "imagelist/ImageListFile.h"
 #include "platform/ini/IniFile.h"
 #include "viewer/DisplayChoice.h"

@@ -2,8 +2,8 @@
 // selection, and the wiring of its commands and its intake.
 
 #include "UnitMain.h"
-#include "app/AppPaths.h"
-#include "app/Dialogs.h"
+#include "app/startup/AppPaths.h"
+#include "app/dialogs/Dialogs.h"
 #include "details/DetailsPane.h"
 #include "imagelist/ImageListModel.h"
 #include "platform/widgets/BusyCursor.h"

@@ -1,6 +1,6 @@
 #include "AppPaths.h"
 
-#include "app/SpecialFolders.h"
+#include "app/startup/SpecialFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Dialogs.h"
 
-#include "app/ScaleFunctions.h"
+#include "app/scaling/ScaleFunctions.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>

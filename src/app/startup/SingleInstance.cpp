@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "app/CommandLine.h"
+#include "app/startup/CommandLine.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

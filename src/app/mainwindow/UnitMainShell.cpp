@@ -2,10 +2,10 @@
 // hint panel and the Help menu's privacy page.
 
 #include "UnitMain.h"
-#include "app/AppPaths.h"
-#include "app/Dialogs.h"
-#include "app/ScaleFunctions.h"
-#include "app/Settings.h"
+#include "app/startup/AppPaths.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/scaling/ScaleFunctions.h"
+#include "app/settings/Settings.h"
 #include "imaging/IconLoaderGR32FIHQ.h"
 #include "platform/MulDiv.h"
 #include "platform/system/ThreadHandOver.h"

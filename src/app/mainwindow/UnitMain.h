@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppPaths.h"
-#include "app/ProgramSettings.h"
+#include "app/startup/AppPaths.h"
+#include "app/settings/ProgramSettings.h"
 #include "imagelist/ListCommands.h"
 #include "imagelist/ListIntake.h"
 #include "platform/widgets/ArrowKeysToFocus.h"

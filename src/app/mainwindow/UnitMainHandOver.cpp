@@ -2,7 +2,7 @@
 // later start, handed over by the running program's bus name.
 
 #include "UnitMain.h"
-#include "app/CommandLine.h"
+#include "app/startup/CommandLine.h"
 #include "imagelist/ImageListModel.h"
 #include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"

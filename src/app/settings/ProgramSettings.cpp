@@ -1,7 +1,7 @@
 #include "ProgramSettings.h"
 
-#include "app/Config.h"
-#include "app/Settings.h"
+#include "app/settings/Config.h"
+#include "app/settings/Settings.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgramSettings.h"
+#include "app/settings/ProgramSettings.h"
 
 #include <QColor>
 #include <QDialog>

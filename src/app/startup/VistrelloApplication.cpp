@@ -1,6 +1,6 @@
 #include "VistrelloApplication.h"
 
-#include "app/Dialogs.h"
+#include "app/dialogs/Dialogs.h"
 
 #include <exception>
 

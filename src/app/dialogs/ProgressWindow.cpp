@@ -1,7 +1,7 @@
 #include "ProgressWindow.h"
 
-#include "app/Fonts.h"
-#include "app/ScaleFunctions.h"
+#include "app/scaling/Fonts.h"
+#include "app/scaling/ScaleFunctions.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

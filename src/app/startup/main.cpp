@@ -1,5 +1,5 @@
-#include "app/CommandLine.h"
-#include "app/StartUp.h"
+#include "app/startup/CommandLine.h"
+#include "app/startup/StartUp.h"
 
 int main(int argc, char** argv)
 {
