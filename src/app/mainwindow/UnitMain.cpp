@@ -11,8 +11,8 @@
 #include "app/scaling/Fonts.h"
 #include "app/scaling/MinimumSizeFit.h"
 #include "app/scaling/ScaleFunctions.h"
-#include "app/settings/Config.h"
 #include "app/settings/Settings.h"
+#include "app/settings/WindowLayout.h"
 #include "app/startup/AppPaths.h"
 #include "app/startup/PerUserFiles.h"
 #include "app/startup/Resources.h"
@@ -22,9 +22,6 @@
 #include "details/MediaInfoDll.h"
 #include "imagelist/ImageListModel.h"
 #include "imaging/FreeImageLoader.h"
-#include "platform/FileWriting.h"
-#include "platform/MulDiv.h"
-#include "platform/ini/IniFile.h"
 #include "platform/widgets/CompactToolBarStyle.h"
 #include "platform/widgets/ScaleBy.h"
 #include "thumbnails/ListThumbnails.h"
@@ -40,7 +37,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -49,7 +45,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
 
 namespace app {
@@ -397,20 +392,15 @@ void TFormMain::FormCreate()
     // 2. Toolbar images.
     ToolBarFileIcons->setIconSize(QSize(scaledByDisplay(24), scaledByDisplay(24)));
     // 3. Thumbnail size, scaled.
-    {
-        const platform::IniFile ini(GetSettingsFileName());
-        const int w =
-            platform::MulDiv(config::read(ini, config::ThumbnailsWidth), DisplayScaling, 96);
-        const int h =
-            platform::MulDiv(config::read(ini, config::ThumbnailsHeight), DisplayScaling, 96);
-        Thumbnails->SetThumbnailSize(QSize(w, h));
-        ListerThumbnails->setIconSize(Thumbnails->thumbnailSize());
-    }
+    const QSize thumbnail = storedThumbnailSize();
+    Thumbnails->SetThumbnailSize(
+        QSize(scaledByDisplay(thumbnail.width()), scaledByDisplay(thumbnail.height())));
+    ListerThumbnails->setIconSize(Thumbnails->thumbnailSize());
     // 4. Toolbar text modes. The image list keeps room for the toolbar with
     // pictures only, so that no button is ever cut off, however narrow the
     // splitter leaves it.
-    const int iconsWidth = ToolBarFileIcons->measureModes() + ToolBarFileIcons->x() +
-                           platform::MulDiv(24, DisplayScaling, 96);
+    const int iconsWidth =
+        ToolBarFileIcons->measureModes() + ToolBarFileIcons->x() + scaledByDisplay(24);
     PanelListerContainer->setMinimumWidth(
         std::max(PanelListerContainer->minimumWidth(), iconsWidth));
     // The browser gives way first: the image list keeps room for its toolbar.
@@ -572,37 +562,26 @@ void TFormMain::FillDetailsList(const QString& fileName)
 
 void TFormMain::LoadSettings()
 {
-    const platform::IniFile ini(GetSettingsFileName());
-    setViewMode(config::read(ini, config::ListerViewModeThumbs));
-
-    FPaneWidths.restore(config::read(ini, config::BrowserWidth, scaledByDisplay(870)),
-                        config::read(ini, config::DetailsWidth, scaledByDisplay(350)), isVisible());
-    ListViewEXIFTags->setColumnWidth(
-        0, config::read(ini, config::DetailsColumn0Width,
-                        scaledByDisplay(details::DetailsPane::kAttributeColumnWidth)));
-    ListViewEXIFTags->setColumnWidth(
-        1, config::read(ini, config::DetailsColumn1Width, ListViewEXIFTags->columnWidth(1)));
-
-    ToolButtonInfo->setChecked(
-        config::read(ini, config::DetailsVisible, ToolButtonInfo->isChecked()));
-    if (ToolButtonInfo->isChecked())
+    const WindowLayout layout = readWindowLayout(
+        {.browserWidth = scaledByDisplay(870),
+         .detailsWidth = scaledByDisplay(350),
+         .detailsColumn0 = scaledByDisplay(details::DetailsPane::kAttributeColumnWidth),
+         .detailsColumn1 = ListViewEXIFTags->columnWidth(1),
+         .detailsVisible = ToolButtonInfo->isChecked()});
+    setViewMode(layout.thumbnailView);
+    FPaneWidths.restore(layout.browserWidth, layout.detailsWidth, isVisible());
+    ListViewEXIFTags->setColumnWidth(0, layout.detailsColumn0);
+    ListViewEXIFTags->setColumnWidth(1, layout.detailsColumn1);
+    ToolButtonInfo->setChecked(layout.detailsVisible);
+    if (layout.detailsVisible)
         ToolButtonInfoClick();
 }
 
 void TFormMain::SaveSettings()
 {
-    const QString fileName = requirePerUserFile(GetSettingsFileName());
-    platform::CreateEmptyUnicodeFile(fileName);
-    platform::IniFile ini(fileName);
-    if (ini.unreadable() && configurationFileKept())
-        return; // the user was told at start
-    config::write(ini, config::ListerViewModeThumbs, thumbnailViewActive());
-    config::write(ini, config::BrowserWidth, browserWidth());
-    config::write(ini, config::DetailsWidth, detailsWidth());
-    config::write(ini, config::DetailsColumn0Width, ListViewEXIFTags->columnWidth(0));
-    config::write(ini, config::DetailsColumn1Width, ListViewEXIFTags->columnWidth(1));
-    config::write(ini, config::DetailsVisible, ToolButtonInfo->isChecked());
-    ini.save();
+    writeWindowLayout({thumbnailViewActive(), browserWidth(), detailsWidth(),
+                       ListViewEXIFTags->columnWidth(0), ListViewEXIFTags->columnWidth(1),
+                       ToolButtonInfo->isChecked()});
 }
 
 // ---------------------------------------------------------------- activation

@@ -8,7 +8,6 @@
 #include "app/startup/AppPaths.h"
 #include "details/DetailsPane.h"
 #include "imagelist/ImageListModel.h"
-#include "platform/MulDiv.h"
 #include "platform/widgets/BusyCursor.h"
 
 #include <QDragEnterEvent>
@@ -134,7 +133,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == PanelCommandButtons && e->type() == QEvent::Resize)
         ToolBarFileIcons->fitTo(PanelCommandButtons->width() - ToolBarFileIcons->x() -
-                                platform::MulDiv(8, DisplayScaling, 96));
+                                scaledByDisplay(8));
     if ((watched == ListerReport || watched == ListerThumbnails) && e->type() == QEvent::Resize &&
         watched == Lister->currentWidget())
         ListerResize();
