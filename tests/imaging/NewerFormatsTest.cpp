@@ -147,6 +147,37 @@ TEST_F(NewerFormats, RotatedAndMirroredHeifShowsUprightOnce)
     }
 }
 
+// A raw file shows the camera's full-size preview, turned as the raw file
+// says; without a preview, the raw data developed at half size.
+TEST_F(NewerFormats, ARawFileShowsItsPreviewElseItsDataAtHalfSize)
+{
+    const QString withPreview = dir.write(QStringLiteral("p.dng"), newerformats::dng(64, 48, 6, true));
+    EXPECT_EQ(imaging::orientationToApply(withPreview), 1);
+    const auto shown = imaging::decodePicture({withPreview, {}, nullptr});
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->bitmap.size(), QSize(48, 64));
+    EXPECT_TRUE(near(shown->bitmap.pixel(36, 16), qRgb(255, 0, 0), 14))
+        << rgbText(shown->bitmap.pixel(36, 16));
+    EXPECT_TRUE(near(shown->bitmap.pixel(12, 48), qRgb(255, 255, 255), 14))
+        << rgbText(shown->bitmap.pixel(12, 48));
+    const auto info = imaging::readPictureInfo({withPreview, {}, nullptr});
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->format, 34);
+    EXPECT_EQ(info->size, QSize(48, 64));
+    const auto exif = platform::exif::readExifFromFile(withPreview);
+    ASSERT_TRUE(exif);
+    EXPECT_EQ(exif->orientation(), 6);
+
+    const QString bare = dir.write(QStringLiteral("bare.dng"), newerformats::dng(64, 48, 1, false));
+    const auto developed = imaging::decodePicture({bare, {}, nullptr});
+    ASSERT_TRUE(developed);
+    EXPECT_EQ(developed->bitmap.size(), QSize(32, 24));
+    // Grey sensor data: no quadrant colours.
+    const platform::Color32 p = developed->bitmap.pixel(8, 6);
+    EXPECT_EQ(p >> 24, 0xFFu);
+    EXPECT_FALSE(near(p, qRgb(255, 0, 0), 60)) << rgbText(p);
+}
+
 // sRGB value of a Display P3 colour (both with the sRGB curve).
 QRgb p3ToSrgb(int r, int g, int b)
 {
@@ -234,6 +265,17 @@ TEST_F(NewerFormats, DamagedAndHostileFilesAreUndecodable)
     QByteArray scrambledHeic = heic;
     for (qsizetype i = scrambledHeic.size() / 2; i < scrambledHeic.size(); ++i)
         scrambledHeic[i] = char(i * 131);
+    const QByteArray dng = newerformats::dng(64, 48, 1, false);
+    // Width and height are the first long values of the main directory.
+    const auto dngClaiming = [&](quint32 width, quint32 height) {
+        QByteArray bytes = dng;
+        qToLittleEndian(width, bytes.data() + 10 + 12 + 8);
+        qToLittleEndian(height, bytes.data() + 10 + 24 + 8);
+        return bytes;
+    };
+    QByteArray dngScrambled = dng.left(8);
+    for (qsizetype i = 8; i < dng.size(); ++i)
+        dngScrambled.append(char(i * 97 + 13));
     QByteArray scrambledJxl = jpegXl;
     for (qsizetype i = 20; i < scrambledJxl.size(); ++i)
         scrambledJxl[i] = char(i * 71);
@@ -249,16 +291,15 @@ TEST_F(NewerFormats, DamagedAndHostileFilesAreUndecodable)
         {"AVIF with a zero-sized item", withIspe(avif, 0, 0)},
         {"JPEG XL cut in half", jpegXl.left(jpegXl.size() / 2)},
         {"JPEG XL with random data after its header", scrambledJxl},
+        {"DNG cut after its directories", dng.left(400)},
+        {"DNG claiming 100000 x 100000", dngClaiming(100000, 100000)},
+        {"DNG of random bytes after its header", dngScrambled},
     };
     const platform::Bitmap32 questionMark = imaging::MakeUnreadablePlaceholder(160, 120);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file =
-            dir.write(QStringLiteral("bad.") + (c.bytes.startsWith(QByteArray("\xFF\x0A", 2)) ||
-                                                        c.bytes.contains("JXL ")
-                                                    ? QStringLiteral("jxl")
-                                                    : QStringLiteral("heic")),
-                      c.bytes);
+        const QString suffix = QString::fromLatin1(c.name).section(u' ', 0, 0).toLower();
+        const QString file = dir.write(QStringLiteral("bad.") + suffix, c.bytes);
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(imaging::decodePicture({file, {}, nullptr}));

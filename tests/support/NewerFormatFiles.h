@@ -4,6 +4,7 @@
 // libheif's encoders (which can also write the irot and imir boxes, nclx
 // colours, deep pixels and an Exif item), JPEG XL by libjxl's cjxl.
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,9 @@
 
 #include <libheif/heif.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace newerformats {
 
@@ -141,6 +144,104 @@ inline QImage quadrants(int width, int height)
                                          : (right ? qRgb(255, 255, 255) : qRgb(0, 0, 255)));
         }
     return image;
+}
+
+// A small DNG (little-endian TIFF) of width x height 16-bit sensor data in
+// an RGGB pattern, mid-grey, with `orientation`; with `preview`, a sub-IFD
+// holds a full-size JPEG preview of the quadrants, so that which of the two
+// was shown can be told apart.
+inline QByteArray dng(int width, int height, quint16 orientation, bool preview)
+{
+    QByteArray jpeg;
+    if (preview) {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        quadrants(width, height).save(&buffer, "JPEG", 95);
+    }
+    QByteArray sensor;
+    for (int i = 0; i < width * height; ++i) {
+        const quint16 v = 1800;
+        sensor.append(char(v & 0xFF)).append(char(v >> 8));
+    }
+
+    struct Entry
+    {
+        quint16 tag, type;
+        quint32 count;
+        QByteArray value;
+    };
+    const auto le = [](quint64 v, int bytes) {
+        QByteArray b;
+        for (int i = 0; i < bytes; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+        return b;
+    };
+    const auto shorts = [&](std::initializer_list<int> v) {
+        QByteArray b;
+        for (int x : v)
+            b += le(quint64(x), 2);
+        return b;
+    };
+    const auto longs = [&](quint32 v) { return le(v, 4); };
+    const auto ascii = [](const char* text) { return QByteArray(text, qsizetype(strlen(text) + 1)); };
+    const auto rationals = [&](std::initializer_list<int> v) {
+        QByteArray b;
+        for (int x : v)
+            b += le(quint32(x), 4) + le(1, 4);
+        return b;
+    };
+    // A directory at `offset`, its long values after it; `next` is the next
+    // directory's offset.
+    const auto directory = [&](std::vector<Entry> entries, quint32 offset) {
+        QByteArray out = le(entries.size(), 2), extra;
+        const quint32 data = offset + 2 + 12 * quint32(entries.size()) + 4;
+        for (const Entry& e : entries) {
+            out += le(e.tag, 2) + le(e.type, 2) + le(e.count, 4);
+            if (e.value.size() <= 4) {
+                out += e.value + QByteArray(4 - e.value.size(), '\0');
+            } else {
+                out += le(data + quint32(extra.size()), 4);
+                extra += e.value;
+                if (extra.size() % 2)
+                    extra.append('\0');
+            }
+        }
+        return out + le(0, 4) + extra;
+    };
+    const auto mainEntries = [&](quint32 sensorAt, quint32 subAt) {
+        std::vector<Entry> e = {
+            {254, 4, 1, longs(0)}, {256, 4, 1, longs(quint32(width))},
+            {257, 4, 1, longs(quint32(height))}, {258, 3, 1, shorts({16})}, {259, 3, 1, shorts({1})},
+            {262, 3, 1, shorts({32803})}, {271, 2, 6, ascii("Maker")}, {272, 2, 6, ascii("Model")},
+            {273, 4, 1, longs(sensorAt)}, {274, 3, 1, shorts({orientation})},
+            {277, 3, 1, shorts({1})}, {278, 4, 1, longs(quint32(height))},
+            {279, 4, 1, longs(quint32(sensor.size()))}, {284, 3, 1, shorts({1})}};
+        if (preview)
+            e.push_back({330, 4, 1, longs(subAt)});
+        e.push_back({33421, 3, 2, shorts({2, 2})});
+        e.push_back({33422, 1, 4, QByteArray("\0\1\1\2", 4)});
+        e.push_back({50706, 1, 4, QByteArray("\1\4\0\0", 4)});
+        e.push_back({50708, 2, 12, ascii("Test Camera")});
+        e.push_back({50721, 10, 9, rationals({1, 0, 0, 0, 1, 0, 0, 0, 1})});
+        e.push_back({50728, 5, 3, rationals({1, 1, 1})});
+        e.push_back({50778, 3, 1, shorts({21})});
+        return e;
+    };
+    const quint32 sensorAt = quint32(8 + directory(mainEntries(0, 0), 8).size());
+    const quint32 subAt = sensorAt + quint32(sensor.size());
+    QByteArray file = QByteArray("II*\0", 4) + le(8, 4) + directory(mainEntries(sensorAt, subAt), 8) + sensor;
+    if (preview) {
+        const auto subEntries = [&](quint32 jpegAt) {
+            return std::vector<Entry>{
+                {254, 4, 1, longs(1)}, {256, 4, 1, longs(quint32(width))},
+                {257, 4, 1, longs(quint32(height))}, {258, 3, 3, shorts({8, 8, 8})},
+                {259, 3, 1, shorts({7})}, {262, 3, 1, shorts({6})}, {273, 4, 1, longs(jpegAt)},
+                {277, 3, 1, shorts({3})}, {279, 4, 1, longs(quint32(jpeg.size()))}};
+        };
+        const quint32 jpegAt = subAt + quint32(directory(subEntries(0), subAt).size());
+        file += directory(subEntries(jpegAt), subAt) + jpeg;
+    }
+    return file;
 }
 
 } // namespace newerformats
