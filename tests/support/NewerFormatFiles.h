@@ -78,8 +78,8 @@ inline bool writeHeif(const QString& path, const QImage& source, const HeifOptio
         heif_error_Ok)
         return false;
     heif_encoder_set_lossy_quality(encoder, options.quality);
-    // 4:2:0 as phones write them; at 10 bits this libheif's AV1 encoder
-    // picks a profile that takes 4:2:2 only.
+    // This libheif's AV1 encoder picks, at 10 bits, a profile that takes
+    // 4:2:2 only.
     heif_encoder_set_parameter_string(
         encoder, "chroma", options.codec == heif_compression_AV1 && options.bits > 8 ? "422" : "420");
     heif_encoding_options* encoding = heif_encoding_options_alloc();
