@@ -4,6 +4,8 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -11,8 +13,17 @@ namespace imaging::formats {
 
 namespace {
 
-// Sides beyond this are refused by the library before it reads tiles.
-constexpr int kMaxSide = 1 << 16;
+// The side of the square whose area the library takes as its limit: it
+// holds every picture it makes to that many pixels, the coded frames as
+// well as the size the header gives (a small header can name a large coded
+// frame). Coded frames are padded to whole coding blocks (up to 64 pixels a
+// side), so the limit leaves a tenth more and one block; the bound itself is
+// checked exactly on the sizes the header gives.
+int librarySideLimit(std::int64_t maxBytes)
+{
+    const double pixels = double(std::max<std::int64_t>(maxBytes / 4, 1));
+    return int(std::ceil(std::sqrt(pixels * 1.1))) + 64;
+}
 
 struct ContextFree
 {
@@ -41,7 +52,7 @@ struct Opened
     std::unique_ptr<heif_image_handle, HandleRelease> primary;
 };
 
-std::optional<Opened> open(QByteArrayView bytes)
+std::optional<Opened> open(QByteArrayView bytes, std::int64_t maxBytes)
 {
     if (bytes.size() < 12 || !looksLikeHeif(bytes.first(12)))
         return std::nullopt;
@@ -49,7 +60,7 @@ std::optional<Opened> open(QByteArrayView bytes)
     opened.context.reset(heif_context_alloc());
     if (!opened.context)
         return std::nullopt;
-    heif_context_set_maximum_image_size_limit(opened.context.get(), kMaxSide);
+    heif_context_set_maximum_image_size_limit(opened.context.get(), librarySideLimit(maxBytes));
     if (heif_context_read_from_memory_without_copy(opened.context.get(), bytes.data(),
                                                    std::size_t(bytes.size()), nullptr)
             .code != heif_error_Ok)
@@ -110,7 +121,7 @@ bool looksLikeHeif(QByteArrayView head)
 std::optional<FormatInfo> readHeifInfo(QByteArrayView bytes)
 {
     try {
-        const std::optional<Opened> opened = open(bytes);
+        const std::optional<Opened> opened = open(bytes, platform::kMaxBitmapBytes);
         if (!opened)
             return std::nullopt;
         const heif_image_handle* handle = opened->primary.get();
@@ -129,7 +140,7 @@ std::optional<platform::PixelBuffer> decodeHeif(QByteArrayView bytes,
                                                 const FormatRequest& request)
 {
     try {
-        const std::optional<Opened> opened = open(bytes);
+        const std::optional<Opened> opened = open(bytes, request.maxBytes);
         if (!opened || cancelled(request))
             return std::nullopt;
         const heif_image_handle* handle = opened->primary.get();
