@@ -53,7 +53,9 @@ QString imageFilterText()
         "All image files|*.jpg;*.jpeg;*.tif;*.tiff;*.rgb;*.rgba;*.sgi;*.cel;*.pic;*.tga;*.vst;"
         "*.icb;*.vda;*.win;*.pcx;*.pcd;*.ppm;*.pgm;*.pbm;*.gif;*.rla;*.bmp;*.rle;*.dib;*.psd;"
         "*.pdd;*.psp;*.png;*.iff;*.lbm;*.g3;*.hdr;*.jng;*.mng;*.ras;*.tga;*.wbmp;*.xbm;*.xpm"
-        ";*.jp2;*.j2k;*.jpc");
+        ";*.jp2;*.j2k;*.jpc"
+        "|Phone and camera pictures|*.heic;*.heif;*.hif;*.avif;*.jxl;*.dng;*.cr2;*.cr3;*.nef;"
+        "*.nrw;*.arw;*.srf;*.sr2;*.raf;*.orf;*.rw2;*.pef;*.srw");
 }
 
 bool SetInitialBrovexParameters()

@@ -128,6 +128,17 @@ QString GetImageFormatName(int identifier)
         "Macintosh PICT",
         "RAW camera image",
     };
+    // The formats the decoders of phone and camera pictures add.
+    switch (identifier) {
+    case 37:
+        return QStringLiteral("High Efficiency Image File Format (HEIF)");
+    case 38:
+        return QStringLiteral("AV1 Image File Format (AVIF)");
+    case 39:
+        return QStringLiteral("JPEG XL");
+    default:
+        break;
+    }
     if (identifier < 0 || identifier >= int(names.size()))
         return QStringLiteral("Unknown picture format");
     return QString::fromLatin1(names[std::size_t(identifier)]);
@@ -140,7 +151,7 @@ QString GetImageCompressionMode(int identifier)
     };
     if (in(0, 1) || in(4, 8) || in(10, 17) || in(19, 28) || in(32, 34))
         return QStringLiteral("Lossless");
-    if (in(2, 3) || identifier == 9 || in(29, 31))
+    if (in(2, 3) || identifier == 9 || in(29, 31) || in(37, 38))
         return QStringLiteral("Lossy");
     return QStringLiteral("Unknown");
 }

@@ -3,10 +3,15 @@
 #include "FreeImageLoader.h"
 #include "QtJpegReader.h"
 #include "ScaledJpeg.h"
+#include "formats/HeifDecoder.h"
+#include "formats/JxlDecoder.h"
+#include "formats/RawDecoder.h"
+#include "platform/RegularFile.h"
 #include "platform/bitmap32/ImageFileLoader.h"
 #include "platform/exif/ExifReader.h"
 #include "platform/geometry/Fitting.h"
 
+#include <QFile>
 #include <array>
 #include <mutex>
 
@@ -85,9 +90,96 @@ bool freeImageInfo(const DecodeRequest& request, PictureInfo& out)
     return true;
 }
 
+// The newer formats: each decoder takes the file's bytes; these are the
+// files it is for.
+enum class NewerFormat
+{
+    None,
+    Heif, // also AVIF
+    JpegXl,
+    Raw,
+};
+
+// Larger files of the newer formats are not read.
+constexpr qint64 kMaxNewerFileBytes = platform::kMaxBitmapBytes;
+
+NewerFormat newerFormatOf(const QString& fileName)
+{
+    const std::unique_ptr<QFile> file = platform::openRegularFile(fileName);
+    if (!file)
+        return NewerFormat::None;
+    const QByteArray head = file->read(16);
+    if (formats::looksLikeHeif(head))
+        return NewerFormat::Heif;
+    if (formats::looksLikeJxl(head))
+        return NewerFormat::JpegXl;
+    if (formats::hasRawSuffix(fileName))
+        return NewerFormat::Raw;
+    return NewerFormat::None;
+}
+
+std::optional<QByteArray> fileBytes(const QString& fileName)
+{
+    platform::FileContent content = platform::readRegularFile(fileName, kMaxNewerFileBytes);
+    if (content.status != platform::FileContent::Status::Read)
+        return std::nullopt;
+    return std::move(content.bytes);
+}
+
+formats::FormatRequest formatRequest(const DecodeRequest& request)
+{
+    formats::FormatRequest out;
+    out.needed = [scale = request.scale](QSize upright) { return neededSize(scale, upright); };
+    out.cancel = request.cancel;
+    return out;
+}
+
+template <NewerFormat kFormat,
+          std::optional<platform::PixelBuffer> (*kDecode)(QByteArrayView,
+                                                          const formats::FormatRequest&)>
+bool decodeNewer(const DecodeRequest& request, DecodedPicture& out)
+{
+    if (newerFormatOf(request.fileName) != kFormat)
+        return false;
+    const std::optional<QByteArray> bytes = fileBytes(request.fileName);
+    if (!bytes)
+        return false;
+    std::optional<platform::PixelBuffer> pixels = kDecode(*bytes, formatRequest(request));
+    if (!pixels)
+        return false;
+    {
+        const std::lock_guard guard(out.bitmap);
+        out.bitmap.backend().adoptSurface(std::move(*pixels));
+    }
+    // The decoder turned the picture upright.
+    out.orientation = 1;
+    return true;
+}
+
+template <NewerFormat kFormat, std::optional<formats::FormatInfo> (*kInfo)(QByteArrayView)>
+bool newerInfo(const DecodeRequest& request, PictureInfo& out)
+{
+    if (newerFormatOf(request.fileName) != kFormat)
+        return false;
+    const std::optional<QByteArray> bytes = fileBytes(request.fileName);
+    if (!bytes)
+        return false;
+    const std::optional<formats::FormatInfo> info = kInfo(*bytes);
+    if (!info)
+        return false;
+    out = PictureInfo{info->format, info->size, info->bitsPerPixel};
+    return true;
+}
+
 constexpr std::array kChain{
     Decoder{"libjpeg scaled", decodeScaledJpeg, nullptr},
     Decoder{"Qt JPEG", decodeQtJpeg, nullptr},
+    Decoder{"libheif", decodeNewer<NewerFormat::Heif, formats::decodeHeif>,
+            newerInfo<NewerFormat::Heif, formats::readHeifInfo>},
+    Decoder{"libjxl", decodeNewer<NewerFormat::JpegXl, formats::decodeJxl>,
+            newerInfo<NewerFormat::JpegXl, formats::readJxlInfo>},
+    Decoder{"LibRaw", decodeNewer<NewerFormat::Raw, formats::decodeRaw>,
+            newerInfo<NewerFormat::Raw, formats::readRawInfo>},
     Decoder{"Qt", decodeQt, nullptr},
     Decoder{"FreeImage", decodeFreeImage, freeImageInfo},
 };
@@ -109,6 +201,13 @@ std::optional<DecodedPicture> decodePicture(const DecodeRequest& request)
             return picture;
     }
     return std::nullopt;
+}
+
+int orientationToApply(const QString& fileName)
+{
+    if (newerFormatOf(fileName) != NewerFormat::None)
+        return 1;
+    return platform::exif::readOrientationFromFile(fileName).value_or(1);
 }
 
 std::optional<PictureInfo> readPictureInfo(const DecodeRequest& request)

@@ -67,13 +67,24 @@ struct Decoder
 //  1. libjpeg at a reduced DCT scale, from the file read into memory;
 //  2. Qt's JPEG reader, at the reduction by 2, 4 or 8 that covers the scale,
 //     for the JPEGs the first declines (CMYK, for instance);
-//  3. Qt's image readers, for everything else they know;
-//  4. FreeImage (when it is loaded), the decoder of last resort.
+//  3. libheif for HEIF and AVIF files, libjxl for JPEG XL files (both known
+//     by their first bytes) and LibRaw for camera raw files (known by their
+//     suffix), each from the file read into memory; these turn the picture
+//     upright themselves;
+//  4. Qt's image readers, for everything else they know;
+//  5. FreeImage (when it is loaded), the decoder of last resort.
 std::span<const Decoder> decoderChain();
 
 // The picture from the first decoder of the chain that gives a non-empty
 // one; nothing when none does or once `request.cancel` is set.
 std::optional<DecodedPicture> decodePicture(const DecodeRequest& request);
+
+// The EXIF orientation that callers apply to what decodePicture() gives for
+// this file: 1 for the formats whose decoders turn the picture themselves
+// (HEIF and AVIF by their irot and imir boxes, JPEG XL by its header,
+// camera raw by the raw file's orientation), else the file's EXIF
+// orientation (1 when it has none).
+int orientationToApply(const QString& fileName);
 
 // The format, size and depth from the first decoder of the chain that can
 // tell them; nothing when none can.

@@ -6,7 +6,6 @@
 #include "GR32_Shadow.h"
 #include "platform/bitmap32/TextDrawing.h"
 #include "platform/bitmap32/Transforms.h"
-#include "platform/exif/ExifReader.h"
 #include "platform/geometry/Fitting.h"
 
 #include <QFont>
@@ -81,7 +80,7 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
     platform::applyExifOrientation(
         source, decoded->orientation
                     ? *decoded->orientation
-                    : platform::exif::readOrientationFromFile(fileName).value_or(1));
+                    : orientationToApply(fileName));
 
     // The room the picture keeps once the shadow's margins are added.
     int shadowedWidth = 0, shadowedHeight = 0;

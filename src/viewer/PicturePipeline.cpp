@@ -3,7 +3,6 @@
 #include "Resizer.h"
 #include "imaging/DecoderPolicy.h"
 #include "platform/bitmap32/Transforms.h"
-#include "platform/exif/ExifReader.h"
 
 #include <QFileInfo>
 
@@ -35,7 +34,7 @@ std::optional<platform::Bitmap32> preparePicture(const QString& fileName, QSize 
     try {
         if (target.isEmpty() || !QFileInfo(fileName).isFile())
             return std::nullopt;
-        const int orientation = platform::exif::readOrientationFromFile(fileName).value_or(1);
+        const int orientation = imaging::orientationToApply(fileName);
         imaging::DecodeRequest request{fileName, {}, nullptr};
         request.scale.covering = [&](QSize stored) {
             // Pictures beyond the limit are refused at any scale.

@@ -12,7 +12,7 @@ namespace viewer {
 
 // Turns a still picture file into a display-ready bitmap of exactly
 // `target` size: decoded by the decoders of imaging::decoderChain(), turned
-// by its EXIF orientation, letterboxed, and watermarked with GetPhotoName of
+// upright (imaging::orientationToApply), letterboxed, and watermarked with GetPhotoName of
 // the file when `watermark` is given. A JPEG is decoded at the smallest DCT
 // scale (n/8) that still covers the size it is fitted to, which gives the
 // same picture sooner. nullopt when the file is missing or no decoder can

@@ -123,8 +123,16 @@ TEST_F(BrowserPanel, OpensOnceWithTheIntegratedBrowsersRecord)
     EXPECT_EQ(QString::fromUtf16(p->Title), QStringLiteral("Add files from"));
     const QString filter = QString::fromUtf16(p->Filters);
     EXPECT_TRUE(filter.startsWith(QStringLiteral("All image files|*.jpg;*.jpeg;*.tif;")));
-    EXPECT_TRUE(filter.endsWith(QStringLiteral(";*.xbm;*.xpm;*.jp2;*.j2k;*.jpc")));
-    EXPECT_EQ(filter.count(QStringLiteral("*.tga")), 2);
+    // The first group as it always was; the phone and camera formats in a
+    // group of their own after it.
+    const QStringList groups = filter.split(u'|');
+    ASSERT_EQ(groups.size(), 4);
+    EXPECT_TRUE(groups[1].endsWith(QStringLiteral(";*.xbm;*.xpm;*.jp2;*.j2k;*.jpc")));
+    EXPECT_EQ(groups[1].count(QStringLiteral("*.tga")), 2);
+    EXPECT_EQ(groups[2], QStringLiteral("Phone and camera pictures"));
+    for (const char* pattern : {"*.heic", "*.avif", "*.jxl", "*.dng", "*.cr3", "*.nef", "*.arw",
+                                "*.raf", "*.orf", "*.rw2", "*.pef"})
+        EXPECT_TRUE(groups[3].split(u';').contains(QLatin1String(pattern))) << pattern;
     EXPECT_EQ(
         QString::fromUtf16(
             library.call<const char16_t* (*)()>("FakeBrovex_AdditionalParameters")()),

@@ -117,6 +117,9 @@ TEST(ImageFormats, NamesAndCompressionModes)
         {31, "JPEG-2000 File Format", "Lossy"},
         {34, "RAW camera image", "Lossless"},
         {35, "Unknown picture format", "Unknown"},
+        {37, "High Efficiency Image File Format (HEIF)", "Lossy"},
+        {38, "AV1 Image File Format (AVIF)", "Lossy"},
+        {39, "JPEG XL", "Unknown"},
     };
     for (const auto& [id, name, mode] : cases) {
         SCOPED_TRACE(id);

@@ -14,7 +14,11 @@ namespace platform::exif {
 //   scan or end of image); the picture data is never read;
 // - PNG: the eXIf chunk, found by reading chunk headers and skipping over
 //   chunk data;
-// - TIFF: the file itself, read directory by directory.
+// - TIFF: the file itself, read directory by directory, also with the marks
+//   of the raw files built on it (Olympus, Panasonic) in place of 42;
+// - HEIF and AVIF: the Exif item that the meta box's item information names,
+//   at the place its location table gives in the file;
+// - JPEG XL: the container's Exif box (not a Brotli-compressed one).
 // Nullopt when the path names no regular file, the file cannot be opened, is
 // none of these formats or holds no EXIF block, or the block does not start
 // with a TIFF header. Damage after the header is reported through ExifData's

@@ -46,7 +46,10 @@ std::optional<ExifData> TiffParser::run()
         m_data.m_byteOrder = ByteOrder::BigEndian;
     else
         return std::nullopt;
-    if (get16(header + 2) != 42)
+    // 42, or the marks that Olympus ("RO", "RS") and Panasonic (85) raw
+    // files put in its place in front of the same structure.
+    const quint16 mark = get16(header + 2);
+    if (mark != 42 && mark != 0x4F52 && mark != 0x5352 && mark != 85)
         return std::nullopt;
 
     const quint32 next = readDirectory(Section::Main, get32(header + 4));
