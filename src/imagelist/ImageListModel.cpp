@@ -198,15 +198,30 @@ void ImageListModel::sort(int column, bool ascending)
 {
     if (!sortsBy(column) || isInOrder(column, ascending))
         return;
-    const auto less = [column, ascending](const ImageListEntry& a, const ImageListEntry& b) {
-        return ListerCompare(*a.data, *b.data, column, ascending) < 0;
-    };
-
+    // Each entry's key is taken once, not at every comparison: a list of
+    // 100,000 entries is compared some two million times. The order is the
+    // one ListerCompare gives.
     std::vector<int> order(m_entries.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return less(m_entries[size_t(a)], m_entries[size_t(b)]);
-    });
+    const auto sortBy = [&](const auto& keys, const auto& compare) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = compare(keys[size_t(a)], keys[size_t(b)]);
+            return ascending ? c < 0 : c > 0;
+        });
+    };
+    if (column == ColumnFileName) {
+        std::vector<QStringView> keys;
+        keys.reserve(m_entries.size());
+        for (const ImageListEntry& e : m_entries)
+            keys.push_back(fileNameView(e.data->FileName));
+        sortBy(keys, [](QStringView a, QStringView b) { return a.compare(b, Qt::CaseSensitive); });
+    } else {
+        std::vector<long long> keys;
+        keys.reserve(m_entries.size());
+        for (const ImageListEntry& e : m_entries)
+            keys.push_back(sortKey(*e.data, column));
+        sortBy(keys, [](long long a, long long b) { return a < b ? -1 : (b < a ? 1 : 0); });
+    }
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOf(order.size());
