@@ -6,7 +6,7 @@
 //       the report is short, the EXIF groups. Prints each file's median and
 //       the median of its three parts, then the median over all files' fills
 //       and the slowest file. --no-mediainfo leaves the library unbound, so
-//       that every file is also decoded for its "Image" group.
+//       that every file's "Image" group is also read (from its header).
 
 #include "BenchMain.h"
 #include "details/DetailsList.h"

@@ -3,6 +3,9 @@
 //   vistrello-bench addfiles [--count N]        prints addfiles_ms_median
 //   vistrello-bench sort [--count N]            prints sort_ms_median (every column, both ways)
 //   vistrello-bench loadlist [--count N]        prints loadlist_ms_median
+//   vistrello-bench savelist [--count N]        prints savelist_ms_median
+// Each also tells the interface thread's own processor time, which a
+// machine busy with other work does not lengthen.
 
 #include "BenchMain.h"
 #include "app/dialogs/ProgressWindow.h"
@@ -13,8 +16,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -48,6 +55,29 @@ struct Windows
     Windows() { main->setProgressWindow(progress.get()); }
 };
 
+// Processor time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec ts = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The median of `repeats` runs of `fn`, wall time; the median of the
+// thread's processor time in `cpuMs`.
+double medianWithCpu(int repeats, const std::function<void()>& fn, double& cpuMs)
+{
+    std::vector<double> cpu;
+    const double ms = bench::medianMs(repeats, [&] {
+        const double start = threadCpuMs();
+        fn();
+        cpu.push_back(threadCpuMs() - start);
+    });
+    std::sort(cpu.begin(), cpu.end());
+    cpuMs = cpu[cpu.size() / 2];
+    return ms;
+}
+
 int count(const std::vector<std::string>& args)
 {
     return std::stoi(bench::option(args, "--count", "10000"));
@@ -55,14 +85,19 @@ int count(const std::vector<std::string>& args)
 
 const BenchCommand kAddFiles{"addfiles", "[--count N]", [](const std::vector<std::string>& args) {
                                  Fixture fixture(count(args));
-                                 const double ms = bench::medianMs(5, [&] {
-                                     Windows w;
-                                     for (const QString& p : fixture.paths)
-                                         w.main->AddFileInfo(p);
-                                     QCoreApplication::processEvents();
-                                 });
-                                 std::printf("files: %d\naddfiles_ms_median: %.1f\n",
-                                             int(fixture.paths.size()), ms);
+                                 double cpu = 0;
+                                 const double ms = medianWithCpu(
+                                     5,
+                                     [&] {
+                                         Windows w;
+                                         for (const QString& p : fixture.paths)
+                                             w.main->AddFileInfo(p);
+                                         QCoreApplication::processEvents();
+                                     },
+                                     cpu);
+                                 std::printf("files: %d\ninterface thread processor time: %.1f "
+                                             "ms\naddfiles_ms_median: %.1f\n",
+                                             int(fixture.paths.size()), cpu, ms);
                                  return 0;
                              }};
 
@@ -147,11 +182,33 @@ const BenchCommand kLoadList{
         const int emptyMib = std::stoi(bench::option(args, "--empty-mib", "200"));
         if (emptyMib > 0)
             loadEmptyLines(fixture.home.path(), emptyMib);
-        const double ms = bench::medianMs(5, [&] {
-            Windows w;
-            w.main->LoadImageList(list);
-        });
-        std::printf("files: %d\nloadlist_ms_median: %.1f\n", int(fixture.paths.size()), ms);
+        double cpu = 0;
+        const double ms = medianWithCpu(
+            5,
+            [&] {
+                Windows w;
+                w.main->LoadImageList(list);
+            },
+            cpu);
+        std::printf("files: %d\ninterface thread processor time: %.1f ms\nloadlist_ms_median: "
+                    "%.1f\n",
+                    int(fixture.paths.size()), cpu, ms);
+        return 0;
+    }};
+
+// The list saved through the main window, as on quitting: the last list.
+const BenchCommand kSaveList{
+    "savelist", "[--count N]", [](const std::vector<std::string>& args) {
+        Fixture fixture(std::stoi(bench::option(args, "--count", "20000")));
+        Windows w;
+        for (const QString& p : fixture.paths)
+            w.main->AddFileInfo(p);
+        const QString list = fixture.home.filePath(QStringLiteral("saved.txt"));
+        double cpu = 0;
+        const double ms = medianWithCpu(5, [&] { w.main->SaveImageList(list); }, cpu);
+        std::printf("files: %d, list file %lld bytes\ninterface thread processor time: %.1f "
+                    "ms\nsavelist_ms_median: %.1f\n",
+                    int(fixture.paths.size()), qlonglong(QFileInfo(list).size()), cpu, ms);
         return 0;
     }};
 

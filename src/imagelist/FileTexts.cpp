@@ -1,5 +1,7 @@
 #include "FileTexts.h"
 
+#include "platform/FileStatus.h"
+
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
@@ -51,6 +53,29 @@ QString timeFormatWithoutZone(const QLocale& locale)
     return marked.remove(zoneWithSeparators).trimmed();
 }
 
+// timeFormatWithoutZone() of the locale's format last asked for on this
+// thread: a list's texts are made in one locale, entry after entry.
+QString cachedTimeFormatWithoutZone(const QLocale& locale)
+{
+    thread_local QString format, withoutZone;
+    const QString now = locale.timeFormat(QLocale::LongFormat);
+    if (now != format || withoutZone.isNull()) {
+        withoutZone = timeFormatWithoutZone(locale);
+        format = now;
+    }
+    return withoutZone;
+}
+
+// The date and the time of day of a value, as fromDateTimeValue() gives
+// them, without a time zone: a value is a local time already.
+std::pair<QDate, QTime> splitDateTimeValue(double value)
+{
+    const double days = std::floor(value);
+    const qint64 ms = std::llround((value - days) * 86400000.0);
+    return {epoch().date().addDays(qint64(days)),
+            QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(ms, 86399999)))};
+}
+
 } // namespace
 
 QString FormatFileSizeText(std::int64_t size, const QLocale& locale)
@@ -83,22 +108,32 @@ double toDateTimeValue(const QDateTime& dt)
     return double(days) + dayFraction;
 }
 
+double toDateTimeValue(qint64 msecsSinceEpoch)
+{
+    const std::optional<platform::LocalTime> local = platform::localTimeOf(msecsSinceEpoch);
+    if (!local)
+        return toDateTimeValue(QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch));
+    const qint64 days = QDate(local->year, local->month, local->day).toJulianDay() -
+                        epoch().date().toJulianDay();
+    return double(days) + local->msecsSinceStartOfDay / 86400000.0;
+}
+
 QDateTime fromDateTimeValue(double value)
 {
-    const double days = std::floor(value);
-    const qint64 ms = std::llround((value - days) * 86400000.0);
-    return QDateTime(epoch().date().addDays(qint64(days)),
-                     QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(ms, 86399999))),
-                     Qt::LocalTime);
+    const auto [date, time] = splitDateTimeValue(value);
+    return QDateTime(date, time, Qt::LocalTime);
 }
 
 QString FormatFileTimeText(double value, const QLocale& locale)
 {
-    const QDateTime dt = fromDateTimeValue(value);
-    const QString date = locale.toString(dt.date(), QLocale::ShortFormat);
-    if (dt.time().msecsSinceStartOfDay() == 0)
-        return date;
-    return date + u' ' + locale.toString(dt.time(), timeFormatWithoutZone(locale));
+    // Date and time are written as they are stored; a QDateTime would look
+    // up the time zone for each (a file system call), and a stored value is
+    // a local time that exists, which it would leave as it is.
+    const auto [date, time] = splitDateTimeValue(value);
+    const QString dateText = locale.toString(date, QLocale::ShortFormat);
+    if (time.msecsSinceStartOfDay() == 0)
+        return dateText;
+    return dateText + u' ' + locale.toString(time, cachedTimeFormatWithoutZone(locale));
 }
 
 QString fileNamePart(const QString& path)

@@ -13,6 +13,9 @@ QString FormatFileSizeText(std::int64_t size, const QLocale& locale = QLocale())
 // Date-times are kept as days since 1899-12-30 in local time, the fraction
 // being the time of day.
 double toDateTimeValue(const QDateTime& dt);
+// The same for an instant given as milliseconds since 1970-01-01 UTC, with
+// the time zone not looked up again.
+double toDateTimeValue(qint64 msecsSinceEpoch);
 QDateTime fromDateTimeValue(double value);
 
 // The locale's short date, a blank and the long time without a time-zone

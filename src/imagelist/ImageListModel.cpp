@@ -14,12 +14,21 @@ ImageListEntry makeEntry(std::shared_ptr<TFileData> data, bool thumbnailView, co
 {
     ImageListEntry e;
     e.caption = fileNamePart(data->FileName);
-    e.sizeText = FormatFileSizeText(data->FileSize, locale);
-    e.creationText = FormatFileTimeText(data->CreationTime, locale);
-    e.modifiedText = FormatFileTimeText(data->LastWriteTime, locale);
+    e.locale = locale;
     e.imageIndex = thumbnailView ? data->ThumbnailIndex : data->IconIndex;
     e.data = std::move(data);
     return e;
+}
+
+const ImageListEntry::Texts& ImageListEntry::texts() const
+{
+    if (!m_texts)
+        m_texts = std::make_shared<const Texts>(Texts{
+            FormatFileSizeText(data->FileSize, locale),
+            FormatFileTimeText(data->CreationTime, locale),
+            FormatFileTimeText(data->LastWriteTime, locale),
+        });
+    return *m_texts;
 }
 
 ImageListModel::ImageListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -45,11 +54,11 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const
         case ColumnFileName:
             return e.caption;
         case ColumnFileSize:
-            return e.sizeText;
+            return e.sizeText();
         case ColumnCreationTime:
-            return e.creationText;
+            return e.creationText();
         case ColumnModifiedTime:
-            return e.modifiedText;
+            return e.modifiedText();
         }
         return {};
     case Qt::ToolTipRole:
@@ -121,6 +130,8 @@ void ImageListModel::append(ImageListEntry entry)
     const int row = count();
     beginInsertRows({}, row, row);
     m_entries.push_back(std::move(entry));
+    if (m_rowOfImage)
+        noteImageRow(row);
     endInsertRows();
 }
 
@@ -128,6 +139,7 @@ void ImageListModel::insert(int row, ImageListEntry entry)
 {
     beginInsertRows({}, row, row);
     m_entries.insert(m_entries.begin() + row, std::move(entry));
+    forgetImageRows();
     endInsertRows();
 }
 
@@ -145,6 +157,7 @@ void ImageListModel::removeEntries(std::vector<int> rows)
         if (first >= 0 && last < count()) {
             beginRemoveRows({}, first, last);
             m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
+            forgetImageRows();
             endRemoveRows();
         }
         end = std::next(start);
@@ -155,6 +168,7 @@ void ImageListModel::clear()
 {
     beginResetModel();
     m_entries.clear();
+    forgetImageRows();
     endResetModel();
 }
 
@@ -184,15 +198,30 @@ void ImageListModel::sort(int column, bool ascending)
 {
     if (!sortsBy(column) || isInOrder(column, ascending))
         return;
-    const auto less = [column, ascending](const ImageListEntry& a, const ImageListEntry& b) {
-        return ListerCompare(*a.data, *b.data, column, ascending) < 0;
-    };
-
+    // Each entry's key is taken once, not at every comparison: a list of
+    // 100,000 entries is compared some two million times. The order is the
+    // one ListerCompare gives.
     std::vector<int> order(m_entries.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return less(m_entries[size_t(a)], m_entries[size_t(b)]);
-    });
+    const auto sortBy = [&](const auto& keys, const auto& compare) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = compare(keys[size_t(a)], keys[size_t(b)]);
+            return ascending ? c < 0 : c > 0;
+        });
+    };
+    if (column == ColumnFileName) {
+        std::vector<QStringView> keys;
+        keys.reserve(m_entries.size());
+        for (const ImageListEntry& e : m_entries)
+            keys.push_back(fileNameView(e.data->FileName));
+        sortBy(keys, [](QStringView a, QStringView b) { return a.compare(b, Qt::CaseSensitive); });
+    } else {
+        std::vector<long long> keys;
+        keys.reserve(m_entries.size());
+        for (const ImageListEntry& e : m_entries)
+            keys.push_back(sortKey(*e.data, column));
+        sortBy(keys, [](long long a, long long b) { return a < b ? -1 : (b < a ? 1 : 0); });
+    }
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOf(order.size());
@@ -203,6 +232,7 @@ void ImageListModel::sort(int column, bool ascending)
         sorted.push_back(std::move(m_entries[size_t(order[i])]));
     }
     m_entries = std::move(sorted);
+    forgetImageRows();
     const QModelIndexList old = persistentIndexList();
     QModelIndexList now;
     now.reserve(old.size());
@@ -216,6 +246,7 @@ void ImageListModel::rearrange(const std::function<void(std::vector<ImageListEnt
 {
     Q_EMIT layoutAboutToBeChanged();
     change(m_entries);
+    forgetImageRows();
     Q_EMIT layoutChanged();
 }
 
@@ -223,12 +254,42 @@ void ImageListModel::assignImageIndexes(bool thumbnailView)
 {
     for (ImageListEntry& e : m_entries)
         e.imageIndex = thumbnailView ? e.data->ThumbnailIndex : e.data->IconIndex;
+    forgetImageRows();
     if (!m_entries.empty())
         Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DecorationRole});
 }
 
+void ImageListModel::noteImageRow(int row)
+{
+    const int image = m_entries[size_t(row)].imageIndex;
+    if (image < 0)
+        return;
+    const auto [it, added] = m_rowOfImage->try_emplace(image, row);
+    if (!added)
+        it->second = kSharedImage;
+}
+
 void ImageListModel::imageChanged(int imageIndex)
 {
+    if (imageIndex < 0)
+        return;
+    // A list of 100,000 thumbnails gets as many of these: each finds its
+    // row at once instead of going through the list.
+    if (!m_rowOfImage) {
+        m_rowOfImage = std::make_unique<std::unordered_map<int, int>>();
+        m_rowOfImage->reserve(m_entries.size());
+        for (int row = 0; row < count(); ++row)
+            noteImageRow(row);
+    }
+    const auto found = m_rowOfImage->find(imageIndex);
+    const int known = found == m_rowOfImage->end() ? kNoRow : found->second;
+    if (known >= 0) {
+        const QModelIndex changed = index(known, 0);
+        Q_EMIT dataChanged(changed, changed, {Qt::DecorationRole});
+        return;
+    }
+    if (known == kNoRow)
+        return;
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].imageIndex == imageIndex) {
             const QModelIndex changed = index(int(i), 0);

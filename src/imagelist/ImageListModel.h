@@ -8,6 +8,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace imagelist {
@@ -19,12 +20,25 @@ struct ImageListEntry
 {
     std::shared_ptr<TFileData> data;
     QString caption;
-    QString sizeText;
-    QString creationText;
-    QString modifiedText;
     int imageIndex = -1; // IconIndex in report view, ThumbnailIndex in thumbnail view
     // The show passed over the entry: its file was missing or could not be read.
     bool unavailable = false;
+    // The locale the texts are written in.
+    QLocale locale;
+
+    // The texts of the size and time columns. They are written when first
+    // asked for, since a list of 100,000 entries shows a few dozen at a time.
+    const QString& sizeText() const { return texts().size; }
+    const QString& creationText() const { return texts().creation; }
+    const QString& modifiedText() const { return texts().modified; }
+
+private:
+    struct Texts
+    {
+        QString size, creation, modified;
+    };
+    const Texts& texts() const;
+    mutable std::shared_ptr<const Texts> m_texts;
 };
 
 // Makes the entry for a record: caption, texts in the locale, image index.
@@ -91,6 +105,16 @@ public:
     int findFileName(const QString& fileName) const;
 
 private:
+    // The rows that show each image index, for imageChanged(): built when
+    // first needed and dropped by every change of the rows' order or image
+    // indexes, kept up to date by append(). kSharedImage marks an index
+    // that several rows show (they are looked for).
+    static constexpr int kNoRow = -1;
+    static constexpr int kSharedImage = -2;
+    void noteImageRow(int row);
+    void forgetImageRows() { m_rowOfImage.reset(); }
+    std::unique_ptr<std::unordered_map<int, int>> m_rowOfImage;
+
     std::vector<ImageListEntry> m_entries;
     DecorationSource m_decoration;
 };

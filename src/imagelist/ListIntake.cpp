@@ -6,6 +6,7 @@
 #include "imagelist/ImageListModel.h"
 #include "imagelist/ListPaths.h"
 #include "imagelist/UndecodableNames.h"
+#include "platform/FileStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,18 +55,18 @@ std::shared_ptr<TFileData> ListIntake::makeRecord(const QString& fileName)
     // asked about a different, shorter path.
     if (fileName.isEmpty() || fileName.contains(QChar(0)))
         return nullptr;
-    const QFileInfo info(fileName);
-    if (!info.isFile()) {
+    // One look at the file gives all of the record.
+    const std::optional<platform::FileStatus> status = platform::fileStatus(fileName);
+    if (!status || !status->regularFile) {
         if (namesUndecodableFile(fileName))
             m_unaddable << fileName;
         return nullptr;
     }
     auto data = std::make_shared<TFileData>();
     data->FileName = fileName;
-    data->FileSize = info.size();
-    const QDateTime born = info.birthTime();
-    data->CreationTime = toDateTimeValue(born.isValid() ? born : info.metadataChangeTime());
-    data->LastWriteTime = toDateTimeValue(info.lastModified());
+    data->FileSize = status->size;
+    data->CreationTime = toDateTimeValue(status->birthTime.value_or(status->changeTime));
+    data->LastWriteTime = toDateTimeValue(status->modificationTime);
     m_hooks.assignPictures(*data);
     return data;
 }

@@ -18,21 +18,34 @@ long long toMilliseconds(double dateTime)
     return std::llround(dateTime * 86400000.0);
 }
 
-QStringView namePart(const QString& path)
+} // namespace
+
+QStringView fileNameView(const QString& path)
 {
     const qsizetype cut =
         std::max({path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'), path.lastIndexOf(u':')});
     return QStringView(path).mid(cut + 1);
 }
 
-} // namespace
+long long sortKey(const TFileData& data, int sortBy)
+{
+    switch (sortBy) {
+    case ColumnFileSize:
+        return data.FileSize;
+    case ColumnCreationTime:
+        return toMilliseconds(data.CreationTime);
+    case ColumnModifiedTime:
+        return toMilliseconds(data.LastWriteTime);
+    }
+    return 0;
+}
 
 int ListerCompare(const TFileData& a, const TFileData& b, int sortBy, bool ascending)
 {
     int result = 0;
     switch (sortBy) {
     case ColumnFileName: {
-        const int c = namePart(a.FileName).compare(namePart(b.FileName), Qt::CaseSensitive);
+        const int c = fileNameView(a.FileName).compare(fileNameView(b.FileName), Qt::CaseSensitive);
         result = sign(c, 0);
         break;
     }

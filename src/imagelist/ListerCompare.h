@@ -2,6 +2,8 @@
 
 #include "imagelist/TFileData.h"
 
+#include <QStringView>
+
 namespace imagelist {
 
 enum ListerColumn : int
@@ -19,5 +21,11 @@ enum ListerColumn : int
 // millisecond resolution; no sort column makes every pair equal. The result is
 // negated when the direction is descending.
 int ListerCompare(const TFileData& a, const TFileData& b, int sortBy, bool ascending);
+
+// What ListerCompare compares, taken once for a sort of many entries: the
+// file name part of a path (a view into it), and for the other columns a
+// number (bytes, or milliseconds for the times).
+QStringView fileNameView(const QString& path);
+long long sortKey(const TFileData& data, int sortBy);
 
 } // namespace imagelist

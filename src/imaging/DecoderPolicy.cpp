@@ -11,6 +11,7 @@
 #include "platform/exif/ExifReader.h"
 #include "platform/geometry/Fitting.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <array>
 #include <mutex>
@@ -40,9 +41,9 @@ QSize neededSize(const DecodeScale& scale, QSize stored)
         .size();
 }
 
-bool decodeScaledJpeg(const DecodeRequest& request, DecodedPicture& out)
+bool decodeScaledJpeg(const DecodeRequest& request, DecodeSource& source, DecodedPicture& out)
 {
-    const std::optional<QByteArray> bytes = ReadJpegFile(request.fileName, kMaxJpegFileBytes);
+    const QByteArray* bytes = source.jpegBytes(kMaxJpegFileBytes);
     if (!bytes)
         return false;
     std::optional<platform::PixelBuffer> pixels =
@@ -61,19 +62,28 @@ bool decodeScaledJpeg(const DecodeRequest& request, DecodedPicture& out)
     return true;
 }
 
-bool decodeQtJpeg(const DecodeRequest& request, DecodedPicture& out)
+bool decodeQtJpeg(const DecodeRequest& request, DecodeSource& source, DecodedPicture& out)
 {
-    return ReadJpegReduced(
-        request.fileName, [&](QSize stored) { return neededSize(request.scale, stored); },
-        out.bitmap);
+    const auto needed = [&](QSize stored) { return neededSize(request.scale, stored); };
+    // A JPEG the first decoder declined is in memory already.
+    if (const QByteArray* bytes = source.jpegBytes(kMaxJpegFileBytes)) {
+        QBuffer buffer;
+        buffer.setData(*bytes);
+        if (!buffer.open(QIODevice::ReadOnly) || !ReadJpegReduced(&buffer, needed, out.bitmap))
+            return false;
+        const auto exif = platform::exif::readExifFromBuffer(*bytes);
+        out.orientation = exif ? exif->orientation().value_or(1) : 1;
+        return true;
+    }
+    return ReadJpegReduced(request.fileName, needed, out.bitmap);
 }
 
-bool decodeQt(const DecodeRequest& request, DecodedPicture& out)
+bool decodeQt(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
 {
     return platform::loadBitmap32FromFile(request.fileName, out.bitmap);
 }
 
-bool decodeFreeImage(const DecodeRequest& request, DecodedPicture& out)
+bool decodeFreeImage(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
 {
     int format = 0, fullWidth = 0, fullHeight = 0;
     return LoadImageToBitmap32(request.fileName, out.bitmap, format, fullWidth, fullHeight,
@@ -137,7 +147,7 @@ formats::FormatRequest formatRequest(const DecodeRequest& request)
 template <NewerFormat kFormat,
           std::optional<platform::PixelBuffer> (*kDecode)(QByteArrayView,
                                                           const formats::FormatRequest&)>
-bool decodeNewer(const DecodeRequest& request, DecodedPicture& out)
+bool decodeNewer(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
 {
     if (newerFormatOf(request.fileName) != kFormat)
         return false;
@@ -186,6 +196,15 @@ constexpr std::array kChain{
 
 } // namespace
 
+const QByteArray* DecodeSource::jpegBytes(qint64 maxBytes)
+{
+    if (!m_read) {
+        m_read = true;
+        m_jpeg = ReadJpegFile(m_fileName, maxBytes);
+    }
+    return m_jpeg ? &*m_jpeg : nullptr;
+}
+
 std::span<const Decoder> decoderChain()
 {
     return kChain;
@@ -193,11 +212,12 @@ std::span<const Decoder> decoderChain()
 
 std::optional<DecodedPicture> decodePicture(const DecodeRequest& request)
 {
+    DecodeSource source(request.fileName);
     for (const Decoder& decoder : decoderChain()) {
         if (cancelled(request))
             return std::nullopt;
         DecodedPicture picture;
-        if (decoder.decode(request, picture) && !picture.bitmap.empty())
+        if (decoder.decode(request, source, picture) && !picture.bitmap.empty())
             return picture;
     }
     return std::nullopt;

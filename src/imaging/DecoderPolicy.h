@@ -2,6 +2,7 @@
 
 #include "platform/bitmap32/Bitmap32.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <atomic>
@@ -52,6 +53,23 @@ struct PictureInfo
     int bitsPerPixel = 0;
 };
 
+// The file of one decoding as the decoders of the chain share it: a JPEG's
+// bytes are read from the disk once, by the first decoder that asks, and
+// the next decoder takes them from memory.
+class DecodeSource
+{
+public:
+    explicit DecodeSource(const QString& fileName) : m_fileName(fileName) {}
+    // The whole file when it is a JPEG of at most `maxBytes` bytes (see
+    // ReadJpegFile); null otherwise.
+    const QByteArray* jpegBytes(qint64 maxBytes);
+
+private:
+    const QString& m_fileName;
+    bool m_read = false;
+    std::optional<QByteArray> m_jpeg;
+};
+
 // One decoder behind the policy. `decode` fills `out` and returns true, or
 // returns false for the next decoder to try; `info` (null when the decoder
 // has none to give) reads the picture's format, size and depth. Neither
@@ -59,14 +77,15 @@ struct PictureInfo
 struct Decoder
 {
     const char* name;
-    bool (*decode)(const DecodeRequest& request, DecodedPicture& out);
+    bool (*decode)(const DecodeRequest& request, DecodeSource& source, DecodedPicture& out);
     bool (*info)(const DecodeRequest& request, PictureInfo& out);
 };
 
 // The decoders in the order every caller tries them, fast paths first:
 //  1. libjpeg at a reduced DCT scale, from the file read into memory;
 //  2. Qt's JPEG reader, at the reduction by 2, 4 or 8 that covers the scale,
-//     for the JPEGs the first declines (CMYK, for instance);
+//     for the JPEGs the first declines (CMYK, for instance), from the bytes
+//     the first read;
 //  3. libheif for HEIF and AVIF files, libjxl for JPEG XL files (both known
 //     by their first bytes) and LibRaw for camera raw files (known by their
 //     suffix), each from the file read into memory; these turn the picture

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -271,6 +272,8 @@ std::optional<Decoded> finish(Dib dib, int format, int sizeHint, bool wantPixels
     return d;
 }
 
+std::atomic<std::uint64_t> pixelLoads{0};
+
 std::optional<Decoded> decodeFile(const QString& fileName, int sizeHint, bool wantPixels)
 {
     if (!FreeImageLoaded())
@@ -281,6 +284,7 @@ std::optional<Decoded> decodeFile(const QString& fileName, int sizeHint, bool wa
     const QByteArray name = QFile::encodeName(fileName);
     if (!mayDecode(declaredOfFile(format, name, fileName), format, sizeHint))
         return std::nullopt;
+    pixelLoads.fetch_add(1, std::memory_order_relaxed);
     Dib dib(fi::api().Load(format, name.constData(), loadFlags(format, sizeHint)));
     return finish(std::move(dib), format, sizeHint, wantPixels);
 }
@@ -380,6 +384,7 @@ bool LoadImageFromMemoryToBitmap32(const void* data, std::size_t size, platform:
             return false;
         if (!mayDecode(declaredOfMemory(format, data, size), format, sizeHint))
             return false;
+        pixelLoads.fetch_add(1, std::memory_order_relaxed);
         Dib dib(a.LoadFromMemory(format, stream.get(), loadFlags(format, sizeHint)));
         std::optional<Decoded> d = finish(std::move(dib), format, sizeHint, true);
         if (!d)
@@ -391,10 +396,35 @@ bool LoadImageFromMemoryToBitmap32(const void* data, std::size_t size, platform:
     }
 }
 
+std::uint64_t FreeImagePixelLoads()
+{
+    return pixelLoads.load(std::memory_order_relaxed);
+}
+
 bool GetImageInfo(const QString& fileName, int& format, int& width, int& height, int& bitsPerPixel,
                   int sizeHint)
 {
     try {
+        // The header tells all of it where the format's reader can stop
+        // there: a decoded picture has the size and depth its header gives
+        // (a JPEG's at full scale, CMYK as the RGB it is decoded to).
+        if (FreeImageLoaded()) {
+            const int headerFormat = GetFreeImageFileType(fileName);
+            if (headerFormat != FIF_UNKNOWN && !needsOwnHeaderReader(headerFormat) &&
+                headerOnlySupported(headerFormat)) {
+                const QByteArray name = QFile::encodeName(fileName);
+                const Dib header(
+                    fi::api().Load(headerFormat, name.constData(), fi::FIF_LOAD_NOPIXELS));
+                const QSize size = header ? sizeOf(header.get()) : QSize();
+                if (!size.isEmpty() && fitsLimit(size)) {
+                    format = headerFormat;
+                    width = size.width();
+                    height = size.height();
+                    bitsPerPixel = int(fi::api().GetBPP(header.get()));
+                    return true;
+                }
+            }
+        }
         const std::optional<Decoded> d = decodeFile(fileName, sizeHint, false);
         if (!d)
             return false;

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 
 namespace imaging {
 
@@ -54,6 +55,10 @@ int GetFreeImageFileType(const QString& fileName);
 bool LoadImageToBitmap32(const QString& fileName, platform::Bitmap32& bitmap, int& format,
                          int& fullWidth, int& fullHeight, int sizeHint);
 
+// How many pictures FreeImage was asked to decode with their pixels, since
+// the process started (any thread).
+std::uint64_t FreeImagePixelLoads();
+
 // LoadImageToBitmap32 at full scale, without the size outputs.
 bool LoadImageToBitmap(const QString& fileName, platform::Bitmap32& bitmap);
 
@@ -62,9 +67,10 @@ bool LoadImageToBitmap(const QString& fileName, platform::Bitmap32& bitmap);
 bool LoadImageFromMemoryToBitmap32(const void* data, std::size_t size, platform::Bitmap32& bitmap,
                                    int sizeHint);
 
-// Format, size and bits per pixel of a picture file, decoded at the reduced
-// scale that sizeHint allows for JPEG; for such a JPEG the size is the full
-// one. False, with nothing written, when the file cannot be decoded.
+// Format, size and bits per pixel of a picture file: from its header where
+// the format's reader can read the header alone, else decoded at the reduced
+// scale that sizeHint allows for JPEG (for such a JPEG the size is the full
+// one). False, with nothing written, when the file cannot be read.
 bool GetImageInfo(const QString& fileName, int& format, int& width, int& height, int& bitsPerPixel,
                   int sizeHint);
 

@@ -61,11 +61,12 @@ int jpegReduction(QSize stored, QSize needed)
     return best;
 }
 
-bool ReadJpegReduced(const QString& fileName, const std::function<QSize(QSize)>& needed,
-                     platform::Bitmap32& bitmap)
+namespace {
+
+bool readReduced(QImageReader& reader, const std::function<QSize(QSize)>& needed,
+                 platform::Bitmap32& bitmap)
 {
     ensureAllocationLimit();
-    QImageReader reader(fileName);
     reader.setAutoTransform(false);
     if (reader.format() != "jpeg")
         return false;
@@ -76,6 +77,22 @@ bool ReadJpegReduced(const QString& fileName, const std::function<QSize(QSize)>&
     if (d > 1)
         reader.setScaledSize(stored / d);
     return readInto(reader, stored / d, bitmap);
+}
+
+} // namespace
+
+bool ReadJpegReduced(const QString& fileName, const std::function<QSize(QSize)>& needed,
+                     platform::Bitmap32& bitmap)
+{
+    QImageReader reader(fileName);
+    return readReduced(reader, needed, bitmap);
+}
+
+bool ReadJpegReduced(QIODevice* device, const std::function<QSize(QSize)>& needed,
+                     platform::Bitmap32& bitmap)
+{
+    QImageReader reader(device);
+    return readReduced(reader, needed, bitmap);
 }
 
 } // namespace imaging

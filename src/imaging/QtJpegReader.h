@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class QIODevice;
+
 namespace imaging {
 
 // The largest JPEG reduction (2, 4 or 8) whose decoded picture still covers
@@ -20,6 +22,9 @@ int jpegReduction(QSize stored, QSize needed);
 // delivers 32-bit RGB. False, with the bitmap untouched, when the file is no
 // JPEG, its size is unknown or beyond the bitmap limit, or the reader fails.
 bool ReadJpegReduced(const QString& fileName, const std::function<QSize(QSize)>& needed,
+                     platform::Bitmap32& bitmap);
+// The same from an open device (a JPEG read into memory already).
+bool ReadJpegReduced(QIODevice* device, const std::function<QSize(QSize)>& needed,
                      platform::Bitmap32& bitmap);
 
 } // namespace imaging

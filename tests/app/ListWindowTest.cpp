@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "app/mainwindow/UnitMain.h"
 #include "details/DetailsListModel.h"
+#include "imagelist/FileTexts.h"
 #include "imagelist/ImageListModel.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/ViewForm.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -70,6 +73,9 @@ TEST_F(ListWindow, AddFileInfoTakesFilesOnlyAndKeepsDuplicates)
         dir.write(QStringLiteral("with blanks ß 写真.JPG"), QByteArray(1536, 'x'));
     main.AddFileInfo(dir.path());
     main.AddFileInfo(dir.file(QStringLiteral("missing.jpg")));
+    const QString fifo = dir.file(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    main.AddFileInfo(fifo);
     main.AddFileInfo(QString());
     main.AddFileInfo(weird + QChar(0) + QStringLiteral("tail"));
     EXPECT_EQ(main.listModel()->count(), 0);
@@ -81,8 +87,13 @@ TEST_F(ListWindow, AddFileInfoTakesFilesOnlyAndKeepsDuplicates)
     EXPECT_EQ(entry.caption, QStringLiteral("with blanks ß 写真.JPG"));
     EXPECT_EQ(entry.data->FileName, weird);
     EXPECT_EQ(entry.data->FileSize, 1536);
-    EXPECT_EQ(entry.sizeText, QLocale().toString(1.5, 'f', 2) + QStringLiteral(" KB"));
-    EXPECT_GT(entry.data->LastWriteTime, 40000);
+    EXPECT_EQ(entry.sizeText(), QLocale().toString(1.5, 'f', 2) + QStringLiteral(" KB"));
+    const QFileInfo info(weird);
+    EXPECT_DOUBLE_EQ(entry.data->LastWriteTime, imagelist::toDateTimeValue(info.lastModified()));
+    EXPECT_DOUBLE_EQ(entry.data->CreationTime,
+                     imagelist::toDateTimeValue(info.birthTime().isValid()
+                                                    ? info.birthTime()
+                                                    : info.metadataChangeTime()));
     EXPECT_GE(entry.data->IconIndex, 0);
     EXPECT_EQ(entry.data->ThumbnailIndex, 0);
     EXPECT_EQ(main.listModel()->entry(1).data->ThumbnailIndex, 1);

@@ -252,3 +252,41 @@ TEST_F(MediaInfoBinding, TheSystemsLibraryReportsAJpegBeforeItsExifGroups)
                                                  "EXIF GPS sub-IFD", "EXIF Thumbnail IFD"}));
     EXPECT_EQ(valueOf(list, "EXIF sub-IFD", "F number"), "2.8 ");
 }
+
+TEST_F(MediaInfoBinding, TheImageGroupComesFromTheHeaderWithoutDecodingThePicture)
+{
+    if (!imaging::FreeImageLoaded())
+        GTEST_SKIP() << "no picture decoder library";
+    EXPECT_FALSE(LoadMediaInfoLibrary(QStringLiteral("libvistrello-no-such-library.so.0")));
+    // A 24 megapixel photograph, in colour and in grey, and a picture with alpha.
+    const QImage colour = picture(6000, 4000, QImage::Format_RGB32);
+    struct Case
+    {
+        const char* name;
+        QImage image;
+        const char* codec;
+        const char* format;
+        const char* depth;
+        const char* compression;
+    };
+    const Case cases[] = {
+        {"colour.jpg", colour, "JPEG", "JPEG - JFIF Compliant", "24 bits", "Lossy"},
+        {"grey.jpg", colour.convertToFormat(QImage::Format_Grayscale8), "JPEG",
+         "JPEG - JFIF Compliant", "8 bits", "Lossy"},
+        {"alpha.png", picture(6000, 4000, QImage::Format_ARGB32), "PNG",
+         "Portable Network Graphics", "32 bits", "Lossless"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.write(c.name, encoded(c.image, c.codec));
+        const std::uint64_t before = imaging::FreeImagePixelLoads();
+        DetailsList list;
+        EXPECT_TRUE(FillDetailsList(file, list));
+        EXPECT_EQ(imaging::FreeImagePixelLoads(), before) << "no pixel was decoded";
+        EXPECT_EQ(groupRows(list, "Image"), std::vector<Row>({{"Format", c.format},
+                                                              {"Width", "6000 pixels"},
+                                                              {"Height", "4000 pixels"},
+                                                              {"Bit depth", c.depth},
+                                                              {"Compression mode", c.compression}}));
+    }
+}

@@ -171,3 +171,41 @@ TEST(ImageListModel, RemoveEntriesTakesAnyRowsAndFindReturnsTheUpperDuplicate)
     EXPECT_EQ(names(model), (QStringList{"2.jpg", "1.jpg"}));
     EXPECT_EQ(model.findFileName(QStringLiteral("/a/1.jpg")), 1);
 }
+
+TEST(ListOrder, AChangedThumbnailRepaintsTheRowsThatShowItAfterEveryReordering)
+{
+    ImageListModel model;
+    const char* paths[] = {"/p/c.jpg", "/p/a.jpg", "/p/d.jpg", "/p/b.jpg"};
+    for (int i = 0; i < 4; ++i) {
+        auto d = record(paths[i]);
+        d->ThumbnailIndex = i;
+        model.append(makeEntry(d, true));
+    }
+    // The rows repainted for image index `image`, by caption.
+    const auto repainted = [&](int image) {
+        QStringList rows;
+        const auto c = QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                                        [&](const QModelIndex& from, const QModelIndex& to) {
+                                            for (int r = from.row(); r <= to.row(); ++r)
+                                                rows << model.entry(r).caption;
+                                        });
+        model.imageChanged(image);
+        QObject::disconnect(c);
+        return rows;
+    };
+    EXPECT_EQ(repainted(2), QStringList{"d.jpg"});
+    model.sort(ColumnFileName, true);
+    EXPECT_EQ(repainted(2), QStringList{"d.jpg"});
+    EXPECT_EQ(repainted(0), QStringList{"c.jpg"});
+    model.removeEntries({0}); // a.jpg
+    EXPECT_EQ(repainted(1), QStringList{});
+    EXPECT_EQ(repainted(3), QStringList{"b.jpg"});
+    model.insert(0, model.entry(2)); // d.jpg twice: both show image 2
+    EXPECT_EQ(repainted(2), (QStringList{"d.jpg", "d.jpg"}));
+    model.rearrange([](std::vector<ImageListEntry>& e) { std::reverse(e.begin(), e.end()); });
+    EXPECT_EQ(repainted(0), QStringList{"c.jpg"});
+    model.append(makeEntry(record("/p/e.jpg"), true)); // no thumbnail slot
+    EXPECT_EQ(repainted(-1), QStringList{});
+    model.assignImageIndexes(false); // the report view: icons, none set here
+    EXPECT_EQ(repainted(0), QStringList{});
+}

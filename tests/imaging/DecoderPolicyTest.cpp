@@ -4,7 +4,10 @@
 #include "TestSupport.h"
 #include "imaging/FreeImageLoader.h"
 
+#include <QFile>
+#include <QImage>
 #include <gtest/gtest.h>
+#include <random>
 
 using testpictures::encoded;
 using testpictures::gradient;
@@ -68,6 +71,48 @@ TEST(DecoderPolicy, TheDetailsComeFromTheDecoderThatTellsThem)
     EXPECT_EQ(info->format, 13) << "PNG";
     EXPECT_EQ(info->size, QSize(300, 200));
     EXPECT_EQ(info->bitsPerPixel, 24) << "RGB, no alpha";
+}
+
+} // namespace
+
+namespace {
+
+// The bytes this process has read from files and pipes so far.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A JPEG wanted at its full size is declined by the scaled decoder and
+// decoded by Qt's reader, from the bytes the first one read.
+TEST(DecoderPolicy, AJpegThatTheScaledDecoderDeclinesIsNotReadAgain)
+{
+    testsupport::TempDir dir;
+    QImage noise(1000, 800, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random() | 0xFF000000u);
+    const QByteArray jpeg = withOrientation(encoded(noise, "JPEG", 95), 3);
+    const QString file = dir.write(QStringLiteral("p.jpg"), jpeg);
+    const qint64 before = bytesRead();
+    ASSERT_GE(before, 0) << "no /proc/self/io";
+    const auto decoded =
+        imaging::decodePicture({file, {0, [](QSize stored) { return stored; }}, nullptr});
+    const qint64 read = bytesRead() - before;
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->bitmap.size(), QSize(1000, 800));
+    EXPECT_EQ(decoded->orientation, 3);
+    EXPECT_GE(read, jpeg.size());
+    EXPECT_LT(read, jpeg.size() * 3 / 2) << "the file was read more than once";
+    const QImage expected = QImage(file).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(decoded->bitmap.pixel(123, 456), expected.pixel(123, 456));
 }
 
 } // namespace
