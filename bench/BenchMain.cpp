@@ -1,5 +1,7 @@
 #include "BenchMain.h"
 
+#include "app/startup/DecoderHelperMode.h"
+
 #include <QApplication>
 #include <QFile>
 #include <algorithm>
@@ -97,6 +99,9 @@ std::vector<std::string> positional(const std::vector<std::string>& args,
 
 int main(int argc, char** argv)
 {
+    // The decoder helpers of the bench are the bench itself.
+    if (app::isDecoderHelperStart(argc, argv))
+        return app::runDecoderHelperMode(argc, argv);
     // Some subcommands draw or use widgets; none needs a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,6 @@
 #include "DecoderPolicy.h"
 
+#include "DecoderHelpers.h"
 #include "FreeImageLoader.h"
 #include "QtJpegReader.h"
 #include "ScaledJpeg.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <mutex>
+#include <vector>
 
 namespace imaging {
 
@@ -85,18 +87,44 @@ bool freeImageInfo(const DecodeRequest& request, PictureInfo& out)
     return true;
 }
 
+// The fast paths and the program's own readers stay in this process; the
+// third-party decoders that read whole files of any format go to a helper.
 constexpr std::array kChain{
     Decoder{"libjpeg scaled", decodeScaledJpeg, nullptr},
     Decoder{"Qt JPEG", decodeQtJpeg, nullptr},
     Decoder{"Qt", decodeQt, nullptr},
-    Decoder{"FreeImage", decodeFreeImage, freeImageInfo},
+    Decoder{"FreeImage", decodeFreeImage, freeImageInfo, Isolation::Helper},
 };
+
+std::vector<Decoder>& chain()
+{
+    static std::vector<Decoder> decoders(kChain.begin(), kChain.end());
+    return decoders;
+}
+
+bool inHelper(const Decoder& decoder)
+{
+    return decoder.isolation == Isolation::Helper && decoderHelpersInUse();
+}
 
 } // namespace
 
 std::span<const Decoder> decoderChain()
 {
-    return kChain;
+    return chain();
+}
+
+const Decoder* findDecoder(std::string_view name)
+{
+    for (const Decoder& decoder : chain())
+        if (name == decoder.name)
+            return &decoder;
+    return nullptr;
+}
+
+void registerDecoder(const Decoder& decoder)
+{
+    chain().push_back(decoder);
 }
 
 std::optional<DecodedPicture> decodePicture(const DecodeRequest& request)
@@ -105,8 +133,20 @@ std::optional<DecodedPicture> decodePicture(const DecodeRequest& request)
         if (cancelled(request))
             return std::nullopt;
         DecodedPicture picture;
-        if (decoder.decode(request, picture) && !picture.bitmap.empty())
+        if (inHelper(decoder)) {
+            const HelperOutcome outcome = decodeInHelper(decoder.name, request, picture);
+            if (outcome == HelperOutcome::Failed)
+                return std::nullopt;
+            if (outcome == HelperOutcome::Declined)
+                continue;
+            // A covering size the picture cannot give refuses it, as in process.
+            if (request.scale.covering && request.scale.covering(picture.bitmap.size()).isEmpty())
+                return std::nullopt;
+            if (!picture.bitmap.empty())
+                return picture;
+        } else if (decoder.decode(request, picture) && !picture.bitmap.empty()) {
             return picture;
+        }
     }
     return std::nullopt;
 }
@@ -114,9 +154,18 @@ std::optional<DecodedPicture> decodePicture(const DecodeRequest& request)
 std::optional<PictureInfo> readPictureInfo(const DecodeRequest& request)
 {
     for (const Decoder& decoder : decoderChain()) {
+        if (!decoder.info)
+            continue;
         PictureInfo info;
-        if (decoder.info && decoder.info(request, info))
+        if (inHelper(decoder)) {
+            const HelperOutcome outcome = infoInHelper(decoder.name, request, info);
+            if (outcome == HelperOutcome::Failed)
+                return std::nullopt;
+            if (outcome == HelperOutcome::Done)
+                return info;
+        } else if (decoder.info(request, info)) {
             return info;
+        }
     }
     return std::nullopt;
 }
