@@ -1,6 +1,8 @@
 #include "BenchMain.h"
 
 #include "app/startup/DecoderHelperMode.h"
+#include "imaging/DecoderHelpers.h"
+#include "platform/system/LogicalProcessorInformation.h"
 
 #include <QApplication>
 #include <QFile>
@@ -93,6 +95,21 @@ std::vector<std::string> positional(const std::vector<std::string>& args,
         result.push_back(args[i]);
     }
     return result;
+}
+
+const char* chooseDecoderPlace(const std::vector<std::string>& args)
+{
+    const bool inProcess = std::find(args.begin(), args.end(), "--in-process") != args.end();
+    placeDecoders(!inProcess);
+    return inProcess ? "in-process" : "helper";
+}
+
+void placeDecoders(bool inHelpers)
+{
+    if (inHelpers)
+        imaging::startOwnDecoderHelpers(platform::ProcessorCoreCount());
+    else
+        imaging::runDecodersInProcess();
 }
 
 } // namespace bench

@@ -23,9 +23,6 @@ QString trimmed(QStringView text)
     return text.sliced(begin, end - begin).toString();
 }
 
-// The name under which the helpers know the media information reader.
-constexpr char kMediaInfoReaderName[] = "media information";
-
 // Closes and releases a reader on every path.
 struct Reader
 {

@@ -22,6 +22,9 @@ bool GetMediaInfoText(const QString& fileName, QStringList& lines);
 // when the library is not available.
 std::optional<QString> ReadMediaInfoReport(const QString& fileName);
 
+// The name under which the decoder helpers know the media information reader.
+inline constexpr char kMediaInfoReaderName[] = "media information";
+
 // Makes ReadMediaInfoReport known to the decoder helpers of this process, so
 // that a helper started from it serves the media information.
 void RegisterMediaInfoReader();

@@ -265,18 +265,9 @@ QByteArray done()
     return QByteArray(1, char(Answer::Done));
 }
 
-// Copies `size` bytes into new shared memory.
 UniqueFd share(const void* data, std::size_t size)
 {
-    UniqueFd memory = platform::createSharedMemory("vistrello-helper", size);
-    if (!memory.valid())
-        return {};
-    const platform::MappedMemory mapped(memory.get(), size, true);
-    if (size && !mapped.data())
-        return {};
-    if (size)
-        std::memcpy(mapped.data(), data, size);
-    return memory;
+    return platform::shareBytes("vistrello-helper", data, size);
 }
 
 QByteArray serve(const Request& request, UniqueFd& memory)
@@ -359,6 +350,18 @@ void stopDecoderHelpers()
         pool->stop();
 }
 
+void runDecodersInProcess()
+{
+    std::shared_ptr<Pool> pool;
+    {
+        const std::lock_guard lock(g_poolMutex);
+        pool = std::exchange(g_pool, nullptr);
+        g_inUse = false;
+    }
+    if (pool)
+        pool->stop();
+}
+
 bool decoderHelpersStarted()
 {
     const std::shared_ptr<Pool> pool = currentPool();
@@ -390,11 +393,12 @@ HelperOutcome decodeInHelper(const char* decoder, const DecodeRequest& request,
         !platform::fitsBitmapLimit(width, height) ||
         platform::sharedMemorySize(memory.get()) < bytes)
         return HelperOutcome::Declined;
-    const platform::MappedMemory mapped(memory.get(), std::size_t(bytes), false);
-    if (!mapped.data())
+    // The helper's pixels become the bitmap's, without a copy.
+    void* mapped = platform::mapPrivately(memory.get(), std::size_t(bytes));
+    if (!mapped)
         return HelperOutcome::Declined;
-    platform::PixelBuffer pixels = platform::PixelBuffer::allocate(width, height, false);
-    std::memcpy(pixels.data(), mapped.data(), std::size_t(bytes));
+    platform::PixelBuffer pixels =
+        platform::PixelBuffer::adoptMapping(mapped, std::size_t(bytes), width, height);
     {
         const std::lock_guard guard(out.bitmap);
         out.bitmap.backend().adoptSurface(std::move(pixels));

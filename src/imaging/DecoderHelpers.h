@@ -56,6 +56,10 @@ void startDecoderHelpers(const DecoderHelperSettings& settings);
 // get Failed right away; no decoder marked for helpers runs from then on
 // (until the pool is started again). Never waits on a helper.
 void stopDecoderHelpers();
+// Ends the helpers (as stopDecoderHelpers()) and runs every decoder in this
+// process again, as before the helpers were started: for comparisons and
+// for a program that runs without helpers.
+void runDecodersInProcess();
 // True between startDecoderHelpers() and stopDecoderHelpers().
 bool decoderHelpersStarted();
 // True once the helpers were started (stopped or not): decoders marked for

@@ -8,6 +8,8 @@
 #include "platform/exif/ExifReader.h"
 #include "platform/geometry/Fitting.h"
 
+#include <QImageReader>
+#include <QSet>
 #include <array>
 #include <mutex>
 #include <vector>
@@ -65,9 +67,27 @@ bool decodeQtJpeg(const DecodeRequest& request, DecodedPicture& out)
         out.bitmap);
 }
 
+// True for the formats Qt reads with its own code (PNG, BMP, the portable
+// bitmaps, GIF, icons) or with libjpeg; the others come from image plugins
+// around third-party libraries (TIFF, WebP, MNG, ...).
+bool qtOwnFormat(const QString& fileName)
+{
+    static const QSet<QByteArray> own{"png", "bmp", "pbm", "pgm", "ppm", "xbm",
+                                      "xpm", "gif", "ico", "cur", "jpeg", "jpg"};
+    QImageReader reader(fileName);
+    return own.contains(reader.format().toLower());
+}
+
 bool decodeQt(const DecodeRequest& request, DecodedPicture& out)
 {
-    return platform::loadBitmap32FromFile(request.fileName, out.bitmap);
+    return qtOwnFormat(request.fileName) &&
+           platform::loadBitmap32FromFile(request.fileName, out.bitmap);
+}
+
+bool decodeQtPlugins(const DecodeRequest& request, DecodedPicture& out)
+{
+    return !qtOwnFormat(request.fileName) &&
+           platform::loadBitmap32FromFile(request.fileName, out.bitmap);
 }
 
 bool decodeFreeImage(const DecodeRequest& request, DecodedPicture& out)
@@ -87,12 +107,15 @@ bool freeImageInfo(const DecodeRequest& request, PictureInfo& out)
     return true;
 }
 
-// The fast paths and the program's own readers stay in this process; the
-// third-party decoders that read whole files of any format go to a helper.
+// The fast paths (libjpeg at a reduced scale, Qt's JPEG and PNG readers)
+// and Qt's own readers stay in this process; the third-party decoders that
+// parse whole files of many formats (Qt's image plugins, FreeImage) go to a
+// helper.
 constexpr std::array kChain{
     Decoder{"libjpeg scaled", decodeScaledJpeg, nullptr},
     Decoder{"Qt JPEG", decodeQtJpeg, nullptr},
     Decoder{"Qt", decodeQt, nullptr},
+    Decoder{"Qt plugins", decodeQtPlugins, nullptr, Isolation::Helper},
     Decoder{"FreeImage", decodeFreeImage, freeImageInfo, Isolation::Helper},
 };
 

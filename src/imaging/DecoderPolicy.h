@@ -81,8 +81,9 @@ struct Decoder
 //  1. libjpeg at a reduced DCT scale, from the file read into memory;
 //  2. Qt's JPEG reader, at the reduction by 2, 4 or 8 that covers the scale,
 //     for the JPEGs the first declines (CMYK, for instance);
-//  3. Qt's image readers, for everything else they know;
-//  4. FreeImage (when it is loaded), the decoder of last resort, in a helper;
+//  3. Qt's own image readers (PNG, BMP, GIF, icons, the portable bitmaps);
+//  4. Qt's image plugins (TIFF, WebP, MNG, ...), in a helper;
+//  5. FreeImage (when it is loaded), the decoder of last resort, in a helper;
 // then those added by registerDecoder().
 std::span<const Decoder> decoderChain();
 

@@ -126,6 +126,36 @@ UniqueFd createSharedMemory(const char* name, std::size_t size)
     return fd;
 }
 
+UniqueFd shareBytes(const char* name, const void* data, std::size_t size)
+{
+    UniqueFd fd(::memfd_create(name, MFD_CLOEXEC));
+    if (!fd.valid())
+        return {};
+    // Written rather than copied into a mapping: the kernel fills the pages
+    // without a page fault for each.
+    const char* next = static_cast<const char*>(data);
+    std::size_t left = size;
+    while (left > 0) {
+        const ssize_t written = ::write(fd.get(), next, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return {};
+        next += written;
+        left -= std::size_t(written);
+    }
+    return fd;
+}
+
+void* mapPrivately(int fd, std::size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    void* mapped =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+}
+
 std::int64_t sharedMemorySize(int fd)
 {
     struct stat status{};
