@@ -468,9 +468,11 @@ int runDecoderHelper()
     for (;;) {
         QByteArray bytes;
         UniqueFd ignored;
+        // The program is gone or done with this helper: it ends without the
+        // work of a normal exit, which the filter may not allow.
         if (platform::receiveMessage(platform::kHelperSocketFd, bytes, ignored, -1ms) !=
             platform::Received::Message)
-            return 0;
+            ::_exit(0);
         const std::optional<Request> request = decodeRequest(bytes);
         if (!request)
             return 1;
@@ -485,7 +487,7 @@ int runDecoderHelper()
             memory.reset();
         }
         if (!platform::sendMessage(platform::kHelperSocketFd, reply, memory.get()))
-            return 0;
+            ::_exit(0);
     }
 }
 
