@@ -393,8 +393,9 @@ HelperOutcome decodeInHelper(const char* decoder, const DecodeRequest& request,
         !platform::fitsBitmapLimit(width, height) ||
         platform::sharedMemorySize(memory.get()) < bytes)
         return HelperOutcome::Declined;
-    // The helper's pixels become the bitmap's, without a copy.
-    void* mapped = platform::mapPrivately(memory.get(), std::size_t(bytes));
+    // The helper's pixels become the bitmap's, without a copy: the memory is
+    // this process's alone once the helper has closed it.
+    void* mapped = platform::mapSealedMemory(memory.get(), std::size_t(bytes));
     if (!mapped)
         return HelperOutcome::Declined;
     platform::PixelBuffer pixels =

@@ -128,7 +128,7 @@ UniqueFd createSharedMemory(const char* name, std::size_t size)
 
 UniqueFd shareBytes(const char* name, const void* data, std::size_t size)
 {
-    UniqueFd fd(::memfd_create(name, MFD_CLOEXEC));
+    UniqueFd fd(::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (!fd.valid())
         return {};
     // Written rather than copied into a mapping: the kernel fills the pages
@@ -144,15 +144,22 @@ UniqueFd shareBytes(const char* name, const void* data, std::size_t size)
         next += written;
         left -= std::size_t(written);
     }
+    // Its size is fixed from here on, so that whoever maps it cannot have
+    // the pages taken away under the mapping.
+    if (::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+        return {};
     return fd;
 }
 
-void* mapPrivately(int fd, std::size_t size)
+void* mapSealedMemory(int fd, std::size_t size)
 {
-    if (size == 0)
+    constexpr int kFixedSize = F_SEAL_SHRINK | F_SEAL_GROW;
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    if (size == 0 || seals < 0 || (seals & kFixedSize) != kFixedSize ||
+        sharedMemorySize(fd) < std::int64_t(size))
         return nullptr;
     void* mapped =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     return mapped == MAP_FAILED ? nullptr : mapped;
 }
 

@@ -56,14 +56,15 @@ Received receiveMessage(int socket, QByteArray& bytes, UniqueFd& passedFd,
 // Anonymous shared memory of `size` bytes; invalid when it cannot be had.
 UniqueFd createSharedMemory(const char* name, std::size_t size);
 
-// Anonymous shared memory holding a copy of `size` bytes; invalid when it
-// cannot be had.
+// Anonymous shared memory holding a copy of `size` bytes, sealed at that
+// size; invalid when it cannot be had.
 UniqueFd shareBytes(const char* name, const void* data, std::size_t size);
 
-// A private, writable mapping of `size` bytes of `fd`, its pages mapped in
-// at once; writes stay in this process. Null when it cannot be had; release
-// it with munmap.
-void* mapPrivately(int fd, std::size_t size);
+// A writable mapping of `size` bytes of shared memory from shareBytes(), its
+// pages mapped in at once. Null unless the memory is sealed against
+// shrinking and growing and holds `size` bytes, so that the mapping stays
+// whole whatever the other process does. Release it with munmap.
+void* mapSealedMemory(int fd, std::size_t size);
 
 // The size of the memory behind `fd`; -1 when it has none.
 std::int64_t sharedMemorySize(int fd);
