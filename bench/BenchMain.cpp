@@ -1,5 +1,9 @@
 #include "BenchMain.h"
 
+#include "app/startup/DecoderHelperMode.h"
+#include "imaging/DecoderHelpers.h"
+#include "platform/system/LogicalProcessorInformation.h"
+
 #include <QApplication>
 #include <QFile>
 #include <algorithm>
@@ -93,10 +97,28 @@ std::vector<std::string> positional(const std::vector<std::string>& args,
     return result;
 }
 
+const char* chooseDecoderPlace(const std::vector<std::string>& args)
+{
+    const bool inProcess = std::find(args.begin(), args.end(), "--in-process") != args.end();
+    placeDecoders(!inProcess);
+    return inProcess ? "in-process" : "helper";
+}
+
+void placeDecoders(bool inHelpers)
+{
+    if (inHelpers)
+        imaging::startOwnDecoderHelpers(platform::ProcessorCoreCount());
+    else
+        imaging::runDecodersInProcess();
+}
+
 } // namespace bench
 
 int main(int argc, char** argv)
 {
+    // The decoder helpers of the bench are the bench itself.
+    if (app::isDecoderHelperStart(argc, argv))
+        return app::runDecoderHelperMode(argc, argv);
     // Some subcommands draw or use widgets; none needs a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -36,4 +36,11 @@ double procStatusMiB(const char* field);
 std::vector<std::string> positional(const std::vector<std::string>& args,
                                     const std::vector<std::string>& flagsWithValue);
 
+// Where the third-party decoders and the media information run: in decoder
+// helpers as in the program (the default), or in this process with
+// --in-process. Returns the mode's name, "helper" or "in-process".
+const char* chooseDecoderPlace(const std::vector<std::string>& args);
+// The same by name: true for helpers, false for this process.
+void placeDecoders(bool inHelpers);
+
 } // namespace bench

@@ -1,6 +1,6 @@
 // vistrello-bench details: time filling the details pane for files.
 //
-//   vistrello-bench details [--repeats N] [--no-mediainfo] FILE...
+//   vistrello-bench details [--repeats N] [--no-mediainfo] [--in-process] FILE...
 //       fills the details list of each file N times (default 20), as the
 //       pane does: the media information report, the decoder's group when
 //       the report is short, the EXIF groups. Prints each file's median and
@@ -33,10 +33,11 @@ int run(const std::vector<std::string>& args)
         files.push_back(QString::fromStdString(f));
     if (files.empty() || repeats < 1) {
         std::fprintf(stderr,
-                     "usage: vistrello-bench details [--repeats N] [--no-mediainfo] FILE...\n");
+                     "usage: vistrello-bench details [--repeats N] [--no-mediainfo] [--in-process] FILE...\n");
         return 2;
     }
     imaging::LoadFreeImageLibrary();
+    std::printf("decoders: %s\n", bench::chooseDecoderPlace(args));
     if (mediaInfo && !details::LoadMediaInfoLibrary())
         std::fprintf(stderr, "the media information library is not available\n");
     std::printf("media information: %s, decoder: %s\n",

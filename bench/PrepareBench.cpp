@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -44,7 +45,7 @@ double vipsthumbnailMedianMs(const QString& file, int w, int h, int repeats)
 
 int runPrepare(const std::vector<std::string>& args)
 {
-    const std::vector<std::string> files = bench::positional(args, {"--display", "--repeat"});
+    const std::vector<std::string> files = bench::positional(args, {"--display", "--repeat", "--decoders"});
     int w = 0, h = 0;
     if (files.size() != 1 || !parseSize(bench::option(args, "--display", "1920x1080"), w, h)) {
         std::fprintf(stderr, "prepare: give one picture file and --display WxH\n");
@@ -54,6 +55,14 @@ int runPrepare(const std::vector<std::string>& args)
     const int repeats = std::stoi(bench::option(args, "--repeat", "7"));
     // As at the program's start: the second decoder is there when installed.
     imaging::LoadFreeImageLibrary();
+    // --decoders both times the decoders in this process and in warm
+    // helpers, one after the other in the same run.
+    const std::string place = bench::option(args, "--decoders", "helper");
+    std::vector<bool> places;
+    if (place == "both")
+        places = {false, true};
+    else
+        places = {place != "in-process" && !hasFlag(args, "--in-process")};
 
     viewer::WatermarkSettings watermark;
     watermark.font = QFont(QStringLiteral("Tahoma"));
@@ -62,12 +71,24 @@ int runPrepare(const std::vector<std::string>& args)
 
     bool ok = true;
     QSize made;
-    const double ms = bench::medianMs(repeats, [&] {
-        const auto picture =
-            viewer::preparePicture(file, QSize(w, h), withWatermark ? &watermark : nullptr);
-        ok = ok && picture.has_value();
-        made = picture ? picture->size() : QSize();
-    });
+    double ms = 0, inProcessMs = 0;
+    for (const bool inHelpers : places) {
+        bench::placeDecoders(inHelpers);
+        const auto prepare = [&] {
+            const auto picture =
+                viewer::preparePicture(file, QSize(w, h), withWatermark ? &watermark : nullptr);
+            ok = ok && picture.has_value();
+            made = picture ? picture->size() : QSize();
+        };
+        // The helpers start warm: the first call starts one.
+        prepare();
+        ms = bench::medianMs(repeats, prepare);
+        std::printf("prepare_ms_median_%s: %.2f\n", inHelpers ? "helper" : "in_process", ms);
+        if (!inHelpers)
+            inProcessMs = ms;
+    }
+    if (places.size() == 2 && inProcessMs > 0)
+        std::printf("helper_to_in_process: %.3f\n", ms / inProcessMs);
     if (!ok) {
         std::fprintf(stderr, "prepare: cannot prepare %s\n", files.front().c_str());
         return 1;
@@ -88,6 +109,8 @@ int runPrepare(const std::vector<std::string>& args)
 }
 
 const BenchCommand kPrepare{
-    "prepare", "FILE --display WxH [--repeat N] [--watermark] [--vipsthumbnail]", runPrepare};
+    "prepare",
+    "FILE --display WxH [--repeat N] [--watermark] [--vipsthumbnail] "
+    "[--decoders helper|in-process|both]", runPrepare};
 
 } // namespace

@@ -261,6 +261,7 @@ int runThumbnails(const std::vector<std::string>& args)
         return 1;
     }
     imaging::LoadFreeImageLibrary();
+    std::printf("decoders: %s\n", bench::chooseDecoderPlace(args));
     const int workers = std::stoi(bench::option(args, "--workers", "0"));
     const int repeats = std::max(1, std::stoi(bench::option(args, "--repeats", "3")));
     const int rssEntries = std::stoi(bench::option(args, "--rss", "0"));
@@ -329,7 +330,7 @@ int runThumbnails(const std::vector<std::string>& args)
 }
 
 const BenchCommand kThumbnails{
-    "thumbnails", "DIR --size WxH [--workers N] [--repeats N] [--vipsthumbnail] [--rss N] [--scroll N]",
+    "thumbnails", "DIR --size WxH [--workers N] [--repeats N] [--vipsthumbnail] [--rss N] [--scroll N] [--in-process]",
     runThumbnails};
 
 } // namespace

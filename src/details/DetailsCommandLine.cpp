@@ -2,6 +2,7 @@
 
 #include "details/FillDetails.h"
 #include "details/MediaInfoDll.h"
+#include "imaging/DecoderHelpers.h"
 #include "imaging/FreeImageLoader.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,9 @@ int runDetailsCommand(int argc, char** argv)
     }
     imaging::LoadFreeImageLibrary();
     LoadMediaInfoLibrary();
+    // The media information and the third-party decoders run in a helper,
+    // so that a file that hangs them ends within the deadline.
+    imaging::startOwnDecoderHelpers(1);
 
     bool allRead = true;
     for (const QString& file : files) {

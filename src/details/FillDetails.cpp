@@ -27,7 +27,8 @@ bool FillDetailsList(const QString& fileName, DetailsList& list, const QLocale& 
     list.setGrouping(true);
     try {
         QStringList lines;
-        GetMediaInfoText(fileName, lines);
+        if (!GetMediaInfoText(fileName, lines))
+            list.addGroup(QString::fromLatin1(kMediaInfoUnreadable));
         AddMediaInfoToList(lines, list);
         if (lines.size() < kShortReportLines)
             AddImageInfoToList(fileName, list);

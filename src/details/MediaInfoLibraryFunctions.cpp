@@ -1,6 +1,7 @@
 #include "MediaInfoLibraryFunctions.h"
 
 #include "details/MediaInfoDll.h"
+#include "imaging/DecoderHelpers.h"
 #include "imaging/DecoderPolicy.h"
 
 #include <QRegularExpression>
@@ -38,18 +39,41 @@ struct Reader
 
 } // namespace
 
-void GetMediaInfoText(const QString& fileName, QStringList& lines)
+std::optional<QString> ReadMediaInfoReport(const QString& fileName)
 {
     if (!MediaInfoAvailable())
-        return;
+        return std::nullopt;
     const MediaInfoApi& api = mediaInfoApi();
     Reader reader{api, api.New()};
     if (!reader.handle)
-        return;
+        return std::nullopt;
     api.Open(reader.handle, fileName.toStdWString().c_str());
     api.Option(nullptr, L"Inform", L"1");
     const wchar_t* report = api.Inform(reader.handle, 0);
-    const QString text = report ? QString::fromWCharArray(report) : QString();
+    return report ? QString::fromWCharArray(report) : QString();
+}
+
+void RegisterMediaInfoReader()
+{
+    imaging::registerTextReader(kMediaInfoReaderName, &ReadMediaInfoReport);
+}
+
+bool GetMediaInfoText(const QString& fileName, QStringList& lines)
+{
+    QString text;
+    if (imaging::decoderHelpersInUse()) {
+        const imaging::HelperOutcome outcome =
+            imaging::readTextInHelper(kMediaInfoReaderName, fileName, text);
+        if (outcome == imaging::HelperOutcome::Failed)
+            return false;
+        if (outcome == imaging::HelperOutcome::Declined)
+            return true;
+    } else {
+        std::optional<QString> report = ReadMediaInfoReport(fileName);
+        if (!report)
+            return true;
+        text = std::move(*report);
+    }
 
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList split = text.split(lineBreak);
@@ -57,6 +81,7 @@ void GetMediaInfoText(const QString& fileName, QStringList& lines)
     if (!split.isEmpty() && split.back().isEmpty())
         split.removeLast();
     lines = split;
+    return true;
 }
 
 void AddMediaInfoToList(const QStringList& lines, DetailsList& list)

@@ -1,5 +1,6 @@
 #include "DecoderPolicy.h"
 
+#include "DecoderHelpers.h"
 #include "FreeImageLoader.h"
 #include "QtJpegReader.h"
 #include "ScaledJpeg.h"
@@ -13,8 +14,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
+#include <QSet>
 #include <array>
 #include <mutex>
+#include <vector>
 
 namespace imaging {
 
@@ -78,9 +82,27 @@ bool decodeQtJpeg(const DecodeRequest& request, DecodeSource& source, DecodedPic
     return ReadJpegReduced(request.fileName, needed, out.bitmap);
 }
 
+// True for the formats Qt reads with its own code (PNG, BMP, the portable
+// bitmaps, GIF, icons) or with libjpeg; the others come from image plugins
+// around third-party libraries (TIFF, WebP, MNG, ...).
+bool qtOwnFormat(const QString& fileName)
+{
+    static const QSet<QByteArray> own{"png", "bmp", "pbm", "pgm", "ppm",  "xbm",
+                                      "xpm", "gif", "ico", "cur", "jpeg", "jpg"};
+    QImageReader reader(fileName);
+    return own.contains(reader.format().toLower());
+}
+
 bool decodeQt(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
 {
-    return platform::loadBitmap32FromFile(request.fileName, out.bitmap);
+    return qtOwnFormat(request.fileName) &&
+           platform::loadBitmap32FromFile(request.fileName, out.bitmap);
+}
+
+bool decodeQtPlugins(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
+{
+    return !qtOwnFormat(request.fileName) &&
+           platform::loadBitmap32FromFile(request.fileName, out.bitmap);
 }
 
 bool decodeFreeImage(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
@@ -144,9 +166,8 @@ formats::FormatRequest formatRequest(const DecodeRequest& request)
     return out;
 }
 
-template <NewerFormat kFormat,
-          std::optional<platform::PixelBuffer> (*kDecode)(QByteArrayView,
-                                                          const formats::FormatRequest&)>
+template <NewerFormat kFormat, std::optional<platform::PixelBuffer> (*kDecode)(
+                                   QByteArrayView, const formats::FormatRequest&)>
 bool decodeNewer(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
 {
     if (newerFormatOf(request.fileName) != kFormat)
@@ -181,6 +202,10 @@ bool newerInfo(const DecodeRequest& request, PictureInfo& out)
     return true;
 }
 
+// The fast paths (libjpeg at a reduced scale, Qt's JPEG and PNG readers)
+// and Qt's own readers stay in this process; the third-party decoders that
+// parse whole files of many formats (Qt's image plugins, FreeImage) go to a
+// helper.
 constexpr std::array kChain{
     Decoder{"libjpeg scaled", decodeScaledJpeg, nullptr},
     Decoder{"Qt JPEG", decodeQtJpeg, nullptr},
@@ -191,8 +216,20 @@ constexpr std::array kChain{
     Decoder{"LibRaw", decodeNewer<NewerFormat::Raw, formats::decodeRaw>,
             newerInfo<NewerFormat::Raw, formats::readRawInfo>},
     Decoder{"Qt", decodeQt, nullptr},
-    Decoder{"FreeImage", decodeFreeImage, freeImageInfo},
+    Decoder{"Qt plugins", decodeQtPlugins, nullptr, Isolation::Helper},
+    Decoder{"FreeImage", decodeFreeImage, freeImageInfo, Isolation::Helper},
 };
+
+std::vector<Decoder>& chain()
+{
+    static std::vector<Decoder> decoders(kChain.begin(), kChain.end());
+    return decoders;
+}
+
+bool inHelper(const Decoder& decoder)
+{
+    return decoder.isolation == Isolation::Helper && decoderHelpersInUse();
+}
 
 } // namespace
 
@@ -207,7 +244,20 @@ const QByteArray* DecodeSource::jpegBytes(qint64 maxBytes)
 
 std::span<const Decoder> decoderChain()
 {
-    return kChain;
+    return chain();
+}
+
+const Decoder* findDecoder(std::string_view name)
+{
+    for (const Decoder& decoder : chain())
+        if (name == decoder.name)
+            return &decoder;
+    return nullptr;
+}
+
+void registerDecoder(const Decoder& decoder)
+{
+    chain().push_back(decoder);
 }
 
 std::optional<DecodedPicture> decodePicture(const DecodeRequest& request)
@@ -217,8 +267,20 @@ std::optional<DecodedPicture> decodePicture(const DecodeRequest& request)
         if (cancelled(request))
             return std::nullopt;
         DecodedPicture picture;
-        if (decoder.decode(request, source, picture) && !picture.bitmap.empty())
+        if (inHelper(decoder)) {
+            const HelperOutcome outcome = decodeInHelper(decoder.name, request, picture);
+            if (outcome == HelperOutcome::Failed)
+                return std::nullopt;
+            if (outcome == HelperOutcome::Declined)
+                continue;
+            // A covering size the picture cannot give refuses it, as in process.
+            if (request.scale.covering && request.scale.covering(picture.bitmap.size()).isEmpty())
+                return std::nullopt;
+            if (!picture.bitmap.empty())
+                return picture;
+        } else if (decoder.decode(request, source, picture) && !picture.bitmap.empty()) {
             return picture;
+        }
     }
     return std::nullopt;
 }
@@ -233,9 +295,18 @@ int orientationToApply(const QString& fileName)
 std::optional<PictureInfo> readPictureInfo(const DecodeRequest& request)
 {
     for (const Decoder& decoder : decoderChain()) {
+        if (!decoder.info)
+            continue;
         PictureInfo info;
-        if (decoder.info && decoder.info(request, info))
+        if (inHelper(decoder)) {
+            const HelperOutcome outcome = infoInHelper(decoder.name, request, info);
+            if (outcome == HelperOutcome::Failed)
+                return std::nullopt;
+            if (outcome == HelperOutcome::Done)
+                return info;
+        } else if (decoder.info(request, info)) {
             return info;
+        }
     }
     return std::nullopt;
 }

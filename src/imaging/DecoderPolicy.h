@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace imaging {
 
@@ -70,15 +71,29 @@ private:
     std::optional<QByteArray> m_jpeg;
 };
 
+// Where a decoder runs. Third-party decoders that read whole files run in a
+// decoder helper process while the helpers are started (DecoderHelpers.h),
+// so that a file that hangs, crashes or exhausts one of them costs only that
+// file; without helpers they run in this process.
+enum class Isolation
+{
+    InProcess,
+    Helper,
+};
+
 // One decoder behind the policy. `decode` fills `out` and returns true, or
 // returns false for the next decoder to try; `info` (null when the decoder
 // has none to give) reads the picture's format, size and depth. Neither
-// throws, unless memory runs out (std::bad_alloc).
+// throws, unless memory runs out (std::bad_alloc). A decoder that runs in a
+// helper is found there by its name; it gets the request's file and
+// longerSide (a `covering` function stays with the caller, which applies it
+// to the picture that comes back).
 struct Decoder
 {
     const char* name;
     bool (*decode)(const DecodeRequest& request, DecodeSource& source, DecodedPicture& out);
     bool (*info)(const DecodeRequest& request, PictureInfo& out);
+    Isolation isolation = Isolation::InProcess;
 };
 
 // The decoders in the order every caller tries them, fast paths first:
@@ -90,12 +105,23 @@ struct Decoder
 //     by their first bytes) and LibRaw for camera raw files (known by their
 //     suffix), each from the file read into memory; these turn the picture
 //     upright themselves;
-//  4. Qt's image readers, for everything else they know;
-//  5. FreeImage (when it is loaded), the decoder of last resort.
+//  4. Qt's own image readers (PNG, BMP, GIF, icons, the portable bitmaps);
+//  5. Qt's image plugins (TIFF, WebP, MNG, ...), in a helper;
+//  6. FreeImage (when it is loaded), the decoder of last resort, in a helper;
+// then those added by registerDecoder().
 std::span<const Decoder> decoderChain();
 
+// The decoder of that name in the chain; null when there is none.
+const Decoder* findDecoder(std::string_view name);
+
+// Adds a decoder at the end of the chain (tests plug their own in, in the
+// program and in its helper alike). Call before any thread decodes.
+void registerDecoder(const Decoder& decoder);
+
 // The picture from the first decoder of the chain that gives a non-empty
-// one; nothing when none does or once `request.cancel` is set.
+// one; nothing when none does, once `request.cancel` is set, or when a
+// decoder's helper failed on the file (it passed its deadline, ran out of
+// memory or died: the file counts as undecodable).
 std::optional<DecodedPicture> decodePicture(const DecodeRequest& request);
 
 // The EXIF orientation that callers apply to what decodePicture() gives for

@@ -14,6 +14,8 @@
 #include "app/Version.h"
 #include "app/startup/VistrelloApplication.h"
 #include "browser/BrovexDll.h"
+#include "imaging/DecoderHelpers.h"
+#include "platform/system/LogicalProcessorInformation.h"
 #include "platform/ini/IniFile.h"
 #include "platform/system/FileSizeSignal.h"
 #include "platform/system/TerminationSignals.h"
@@ -107,6 +109,10 @@ int runProgram(int argc, char** argv)
         handOverToRunningInstance(QDBusConnection::sessionBus(), commandLineArguments()))
         return 0;
 
+    // Third-party decoders and the media information run in helper
+    // processes, as many as there are thumbnail workers.
+    imaging::startOwnDecoderHelpers(platform::ProcessorCoreCount());
+
     // The picture a show that starts by itself opens with is prepared while
     // the rest starts and the windows are built; the slideshow takes it over
     // from the prefetcher.
@@ -146,6 +152,9 @@ int runProgram(int argc, char** argv)
     QObject::connect(application.get(), &QGuiApplication::lastWindowClosed, application.get(),
                      &QCoreApplication::quit);
     const int result = VistrelloApplication::exec();
+    // The threads that wait on a helper give up at once, so that ending the
+    // windows' workers never waits on a stuck file.
+    imaging::stopDecoderHelpers();
     formSettings.reset();
     formProgress.reset();
     formMain.reset();

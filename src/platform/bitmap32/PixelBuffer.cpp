@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace platform {
 
@@ -10,9 +11,21 @@ namespace {
 constexpr std::size_t kAlignment = 64; // one cache line, enough for any vector load
 }
 
-void PixelBuffer::Free::operator()(Color32* p) const
+void PixelBufferFree::operator()(Color32* p) const
 {
-    std::free(p);
+    if (mappedBytes)
+        ::munmap(p, mappedBytes);
+    else
+        std::free(p);
+}
+
+PixelBuffer PixelBuffer::adoptMapping(void* memory, std::size_t bytes, int width, int height)
+{
+    PixelBuffer buffer;
+    buffer.m_pixels = std::unique_ptr<Color32[], Free>(static_cast<Color32*>(memory), Free{bytes});
+    buffer.m_width = width;
+    buffer.m_height = height;
+    return buffer;
 }
 
 PixelBuffer PixelBuffer::allocate(int width, int height, bool clear)

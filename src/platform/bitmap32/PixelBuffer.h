@@ -26,6 +26,14 @@ constexpr bool fitsBitmapLimit(std::int64_t width, std::int64_t height)
     return width <= kMaxBitmapBytes / 4 / height;
 }
 
+// Releases a PixelBuffer's pixels: freed, or unmapped when they are a
+// mapping of `mappedBytes`.
+struct PixelBufferFree
+{
+    std::size_t mappedBytes = 0;
+    void operator()(Color32* p) const;
+};
+
 // A move-only block of width x height pixels, rows top-down without padding,
 // aligned for vector loads. Handing a buffer to another owner moves it; the
 // pixels are never copied.
@@ -47,6 +55,11 @@ public:
     // negative, beyond kMaxBitmapBytes or cannot be had.
     static PixelBuffer allocate(int width, int height, bool clear);
 
+    // Takes over `bytes` of memory mapped with mmap (at least width x height
+    // pixels), which is unmapped when the buffer goes: pixels another process
+    // handed over in shared memory become a bitmap without a copy.
+    static PixelBuffer adoptMapping(void* memory, std::size_t bytes, int width, int height);
+
     bool isNull() const { return !m_pixels; }
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -55,10 +68,7 @@ public:
     std::size_t pixelCount() const { return std::size_t(m_width) * std::size_t(m_height); }
 
 private:
-    struct Free
-    {
-        void operator()(Color32* p) const;
-    };
+    using Free = PixelBufferFree;
     std::unique_ptr<Color32[], Free> m_pixels;
     int m_width = 0;
     int m_height = 0;
