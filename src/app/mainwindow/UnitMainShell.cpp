@@ -6,8 +6,10 @@
 #include "app/dialogs/Dialogs.h"
 #include "app/scaling/ScaleFunctions.h"
 #include "app/settings/Settings.h"
+#include "app/Version.h"
 #include "imaging/IconLoaderGR32FIHQ.h"
 #include "platform/MulDiv.h"
+#include "thumbnails/ListThumbnails.h"
 #include "platform/system/ThreadHandOver.h"
 
 #include <QAbstractButton>
@@ -166,6 +168,14 @@ void TFormMain::Settings1Click()
         settings->setValues(FSettings); // it edits a copy, handed back when it closes
         settings->exec();
     }
+}
+
+void TFormMain::applySettings(const ProgramSettings& settings)
+{
+    FSettings = settings;
+    Thumbnails->UseDesktopCache(settings.desktopThumbnailCache,
+                                QString::fromUtf8(vistrello::kFileDescription).toLower() +
+                                    QLatin1Char('-') + QString::fromUtf8(vistrello::kFileVersion));
 }
 
 void TFormMain::takeSettingsFrom(TFormSettings& dialog)
