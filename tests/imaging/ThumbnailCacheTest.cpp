@@ -194,6 +194,12 @@ TEST_F(ThumbnailCache, AThumbnailOfAnEarlierVersionIsMadeAgainAndReplaced)
     const auto again = render(file);
     EXPECT_TRUE(again->FromCache);
     EXPECT_TRUE(near(centre(again->Shown), kBlue));
+
+    // Touched only: the same bytes at another time are made again too.
+    setModified(file, 1'700'000'900);
+    EXPECT_FALSE(render(file)->FromCache);
+    EXPECT_GT(opens.take(), 0);
+    EXPECT_EQ(QImage(thumbnail).text(QStringLiteral("Thumb::MTime")), QStringLiteral("1700000900"));
 }
 
 TEST_F(ThumbnailCache, ACacheFileThatIsNoValidThumbnailIsNeitherUsedNorFollowedButReplaced)
