@@ -127,6 +127,9 @@ QByteArray encodePng(QImage image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // A middle compression: the writer's default takes several times as long
+    // for a file no smaller.
+    writer.setQuality(50);
     return writer.write(image) ? bytes : QByteArray();
 }
 
