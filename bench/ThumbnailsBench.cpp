@@ -13,7 +13,8 @@
 //                         makes every thumbnail and keeps it there), the runs
 //                         after it warm (every still picture's thumbnail comes
 //                         from the cache); prints cold_thumbnails_per_s,
-//                         warm_to_cold and the thumbnails kept, and
+//                         warm_to_cold, the thumbnails kept and the
+//                         processor time of a warm thumbnail, and
 //                         thumbnails_per_s is the warm runs' median. Without
 //                         it the cache is not used;
 //   --vipsthumbnail       also two `vipsthumbnail -s WxH` processes, each
@@ -52,6 +53,8 @@ struct Fill
     double seconds = 0;
     double maxGapMs = 0;
     double maxCpuGapMs = 0;
+    // Processor time of the whole process (every thread) meanwhile.
+    double cpuSeconds = 0;
 };
 
 struct Scroll
@@ -70,6 +73,13 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 // The longest time between two ticks of a 5 ms timer on the GUI thread
@@ -156,12 +166,14 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
+        const double cpu = processCpuSeconds();
         add(files, count);
         GapWatch gaps;
         gaps.start();
         while (arrived < count)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return {clock.nsecsElapsed() / 1e9, gaps.maxMs(), gaps.maxCpuMs()};
+        return {clock.nsecsElapsed() / 1e9, gaps.maxMs(), gaps.maxCpuMs(),
+                processCpuSeconds() - cpu};
     }
 
     // Adds `count` entries, lets the view lay them out, then scrolls it
@@ -299,7 +311,7 @@ int runThumbnails(const std::vector<std::string>& args)
         std::printf("longest main-thread gap with no work, over %d s: %.1f ms\n",
                     kIdleWatchMs / 1000, idleGap);
     }
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, cpuMs;
     double maxGap = 0, maxCpuGap = 0;
     double cold = 0;
     if (cached) {
@@ -312,6 +324,7 @@ int runThumbnails(const std::vector<std::string>& args)
     for (int r = 0; r < repeats; ++r) {
         const Fill fill = bench.fill(files, int(files.size()));
         ours.push_back(files.size() / fill.seconds);
+        cpuMs.push_back(fill.cpuSeconds * 1e3 / files.size());
         maxGap = std::max(maxGap, fill.maxGapMs);
         maxCpuGap = std::max(maxCpuGap, fill.maxCpuGapMs);
         std::printf("run %d: %.1f thumbnails/s, longest main-thread gap %.1f ms (%.1f ms of "
@@ -354,6 +367,9 @@ int runThumbnails(const std::vector<std::string>& args)
                     qlonglong(files.size()));
         std::printf("cold_thumbnails_per_s: %.2f\n", cold);
         std::printf("warm_to_cold: %.1f\n", median(ours) / cold);
+        // On a machine that other work shares, the rate above is what the
+        // processors left; the processor time tells what the work costs.
+        std::printf("warm_cpu_ms_per_thumbnail: %.2f (all threads)\n", median(cpuMs));
     }
     if (!theirs.empty()) {
         std::printf("vipsthumbnail_per_s: %.2f (two processes)\n", median(theirs));
