@@ -1,5 +1,5 @@
 // vistrello-bench thumbnails DIR --size WxH [--workers N] [--repeats N]
-//                            [--vipsthumbnail] [--rss N] [--scroll N]
+//                            [--vipsthumbnail] [--rss N] [--scroll N] [--cache]
 // Thumbnails of every picture in DIR made through the list's real queue, worker
 // pool and store, with a thumbnail view showing them, as the main window does:
 //   thumbnails_per_s      pictures a second from the first request to the last
@@ -8,6 +8,15 @@
 //                         on the GUI thread while the slots filled (all runs);
 //   idle_main_thread_gap_ms  the same before any work, for 5 s: the floor
 //                         that the machine itself sets;
+//   --cache               with the desktop's thumbnail cache, in a temporary
+//                         folder that starts empty: the first run is cold (it
+//                         makes every thumbnail and keeps it there), the runs
+//                         after it warm (every still picture's thumbnail comes
+//                         from the cache); prints cold_thumbnails_per_s,
+//                         warm_to_cold, the thumbnails kept and the
+//                         processor time of a warm thumbnail, and
+//                         thumbnails_per_s is the warm runs' median. Without
+//                         it the cache is not used;
 //   --vipsthumbnail       also two `vipsthumbnail -s WxH` processes, each
 //                         given half of the files, timed in turn with ours;
 //   --rss N               afterwards a list of N entries (the files of DIR
@@ -19,12 +28,14 @@
 //                         and paint) and the longest GUI-thread gap.
 
 #include "BenchMain.h"
-#include "thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
 #include "imaging/FreeImageLoader.h"
+#include "platform/DesktopThumbnailCache.h"
+#include "thumbnails/ListThumbnails.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QProcess>
@@ -42,6 +53,8 @@ struct Fill
     double seconds = 0;
     double maxGapMs = 0;
     double maxCpuGapMs = 0;
+    // Processor time of the whole process (every thread) meanwhile.
+    double cpuSeconds = 0;
 };
 
 struct Scroll
@@ -60,6 +73,13 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 // The longest time between two ticks of a 5 ms timer on the GUI thread
@@ -146,12 +166,14 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
+        const double cpu = processCpuSeconds();
         add(files, count);
         GapWatch gaps;
         gaps.start();
         while (arrived < count)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return {clock.nsecsElapsed() / 1e9, gaps.maxMs(), gaps.maxCpuMs()};
+        return {clock.nsecsElapsed() / 1e9, gaps.maxMs(), gaps.maxCpuMs(),
+                processCpuSeconds() - cpu};
     }
 
     // Adds `count` entries, lets the view lay them out, then scrolls it
@@ -267,8 +289,14 @@ int runThumbnails(const std::vector<std::string>& args)
     const int rssEntries = std::stoi(bench::option(args, "--rss", "0"));
     const int scrollEntries = std::stoi(bench::option(args, "--scroll", "0"));
     const bool peer = std::find(args.begin(), args.end(), "--vipsthumbnail") != args.end();
+    const bool cached = std::find(args.begin(), args.end(), "--cache") != args.end();
 
     Bench bench(size, workers);
+    QTemporaryDir cacheHome;
+    if (cached) {
+        qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
+        bench.thumbs.UseDesktopCache(true, QStringLiteral("vistrello-bench"));
+    }
     // The same watch with nothing to do first: what the machine alone costs
     // the GUI thread's timer (on a virtual machine whose processors are
     // shared, far more than a thumbnail worker does).
@@ -284,11 +312,20 @@ int runThumbnails(const std::vector<std::string>& args)
         std::printf("longest main-thread gap with no work, over %d s: %.1f ms\n",
                     kIdleWatchMs / 1000, idleGap);
     }
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, cpuMs;
     double maxGap = 0, maxCpuGap = 0;
+    double cold = 0;
+    if (cached) {
+        const Fill fill = bench.fill(files, int(files.size()));
+        cold = files.size() / fill.seconds;
+        std::printf("cold run: %.1f thumbnails/s, longest main-thread gap %.1f ms\n", cold,
+                    fill.maxGapMs);
+        std::fflush(stdout);
+    }
     for (int r = 0; r < repeats; ++r) {
         const Fill fill = bench.fill(files, int(files.size()));
         ours.push_back(files.size() / fill.seconds);
+        cpuMs.push_back(fill.cpuSeconds * 1e3 / files.size());
         maxGap = std::max(maxGap, fill.maxGapMs);
         maxCpuGap = std::max(maxCpuGap, fill.maxCpuGapMs);
         std::printf("run %d: %.1f thumbnails/s, longest main-thread gap %.1f ms (%.1f ms of "
@@ -321,6 +358,20 @@ int runThumbnails(const std::vector<std::string>& args)
     std::printf("max_main_thread_cpu_in_gap_ms: %.1f\n", maxCpuGap);
     std::printf("idle_main_thread_gap_ms: %.1f\n", idleGap);
     std::printf("max_main_thread_gap_ms: %.1f\n", maxGap);
+    if (cached) {
+        int kept = 0;
+        for (QDirIterator it(platform::DesktopThumbnailCache::defaultFolder(),
+                             {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext(); it.next())
+            ++kept;
+        std::printf("thumbnails kept in the cache: %d of %lld pictures\n", kept,
+                    qlonglong(files.size()));
+        std::printf("cold_thumbnails_per_s: %.2f\n", cold);
+        std::printf("warm_to_cold: %.1f\n", median(ours) / cold);
+        // On a machine that other work shares, the rate above is what the
+        // processors left; the processor time tells what the work costs.
+        std::printf("warm_cpu_ms_per_thumbnail: %.2f (all threads)\n", median(cpuMs));
+    }
     if (!theirs.empty()) {
         std::printf("vipsthumbnail_per_s: %.2f (two processes)\n", median(theirs));
         std::printf("ratio_to_vipsthumbnail: %.2f\n", median(ours) / median(theirs));
@@ -330,7 +381,8 @@ int runThumbnails(const std::vector<std::string>& args)
 }
 
 const BenchCommand kThumbnails{
-    "thumbnails", "DIR --size WxH [--workers N] [--repeats N] [--vipsthumbnail] [--rss N] [--scroll N] [--in-process]",
+    "thumbnails",
+    "DIR --size WxH [--workers N] [--repeats N] [--vipsthumbnail] [--rss N] [--scroll N] [--in-process] [--cache]",
     runThumbnails};
 
 } // namespace

@@ -12,6 +12,10 @@
 
 class QObject;
 
+namespace platform {
+class DesktopThumbnailCache;
+}
+
 namespace imaging {
 
 // A request for one thumbnail, queued by the GUI thread for the workers.
@@ -24,6 +28,9 @@ struct TThumbFileInfoData
     QObject* Handle = nullptr;
     int ThumbnailsWidth = 0;
     int ThumbnailsHeight = 0;
+    // The desktop's thumbnail cache to read the thumbnail from, and to keep
+    // a thumbnail made in; null when it is not used.
+    std::shared_ptr<const platform::DesktopThumbnailCache> Cache;
 };
 
 // The result of one request. The packet owns its thumbnail and, until the
@@ -40,6 +47,9 @@ struct TThumbPacket
     platform::PackedImage Packed;
     QImage Shown;
     std::uint32_t ListingID = 0;
+    // The thumbnail was made from the desktop's thumbnail cache: no picture
+    // was decoded.
+    bool FromCache = false;
     // The frames of an animated GIF (see LoadThumbnailGIFFrames), or null.
     std::unique_ptr<TGIFFramesList> GIFFramesList;
 };

@@ -2,6 +2,8 @@
 
 #include "ThumbnailGIFFrames.h"
 #include "ThumbnailsProcessing.h"
+#include "platform/DesktopThumbnailCache.h"
+#include "platform/bitmap32/ImageFileLoader.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -38,6 +40,37 @@ std::unique_ptr<TGIFFramesList> AnimatedGIFThumbnail(const TThumbFileInfoData& r
     }
 }
 
+// The thumbnail of `request` scaled from the desktop's cache, when the cache
+// holds a valid one of the file as `original` describes it.
+bool ThumbnailFromCache(const TThumbFileInfoData& request,
+                        const platform::DesktopThumbnailCache::Original& original, int side,
+                        platform::Bitmap32& thumbnail)
+{
+    const QImage cached = request.Cache->read(original, side);
+    platform::Bitmap32 picture;
+    if (cached.isNull() || !platform::copyQImageToBitmap32(cached, picture))
+        return false;
+    FrameThumbnail(picture, thumbnail, request.ThumbnailsWidth, request.ThumbnailsHeight);
+    return true;
+}
+
+// Keeps what MakeThumbnail left for the cache, unless the file changed
+// while it was decoded (the thumbnail would carry the old time).
+void KeepInCache(const TThumbFileInfoData& request,
+                 const platform::DesktopThumbnailCache::Original& original,
+                 const CachePicture& made)
+{
+    const platform::DesktopThumbnailCache& cache = *request.Cache;
+    if (cache.describe(original.path) != original)
+        return;
+    if (made.undecodable) {
+        cache.writeFailure(original);
+    } else if (!made.picture.isNull() &&
+               cache.write(original, made.side, made.picture, made.imageSize)) {
+        cache.removeFailure(original);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& request,
@@ -51,9 +84,24 @@ std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& re
     packet->GIFFramesList = AnimatedGIFThumbnail(request);
     if (!packet->GIFFramesList) {
         platform::Bitmap32 thumbnail;
-        if (!MakeThumbnail(request.FileName, thumbnail, request.ThumbnailsWidth,
-                           request.ThumbnailsHeight, unreadable, cancel))
-            return packet;
+        CachePicture forCache;
+        std::optional<platform::DesktopThumbnailCache::Original> original;
+        if (request.Cache) {
+            forCache.side = platform::DesktopThumbnailCache::sizeFor(
+                std::max(request.ThumbnailsWidth, request.ThumbnailsHeight));
+            if (forCache.side > 0)
+                original = request.Cache->describe(request.FileName);
+        }
+        if (original && ThumbnailFromCache(request, *original, forCache.side, thumbnail)) {
+            packet->FromCache = true;
+        } else {
+            if (!MakeThumbnail(request.FileName, thumbnail, request.ThumbnailsWidth,
+                               request.ThumbnailsHeight, unreadable, cancel,
+                               original ? &forCache : nullptr))
+                return packet;
+            if (original)
+                KeepInCache(request, *original, forCache);
+        }
         // Packing a photograph's thumbnail means a JPEG encoding: it is done
         // here, off the GUI thread.
         packet->Shown = thumbnail.toQImage();
@@ -64,10 +112,8 @@ std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& re
 
 TThumbnailThread::TThumbnailThread(TThumbnailQueue& queue,
                                    std::shared_ptr<const platform::Bitmap32> unreadable)
-    : FThreadMessageQueue(queue), FUnreadable(std::move(unreadable)),
-      FThread([this] { Execute(); })
-{
-}
+    : FThreadMessageQueue(queue), FUnreadable(std::move(unreadable)), FThread([this] { Execute(); })
+{}
 
 TThumbnailThread::~TThumbnailThread()
 {
@@ -102,7 +148,8 @@ void TThumbnailThread::Execute()
             continue;
         }
         try {
-            std::unique_ptr<TThumbPacket> packet = RenderThumbnailPacket(*request, FUnreadable.get(), &FTerminated);
+            std::unique_ptr<TThumbPacket> packet =
+                RenderThumbnailPacket(*request, FUnreadable.get(), &FTerminated);
             if (FTerminated.load(std::memory_order_acquire) || !request->Handle)
                 continue;
             auto event = std::make_unique<TThumbnailReadyEvent>(std::move(packet));

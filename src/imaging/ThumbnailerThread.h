@@ -15,6 +15,9 @@ using TThumbnailQueue = TThreadMessageQueue<TThumbFileInfoData>;
 // listing generation and the rendered thumbnail (see MakeThumbnail), or,
 // for a GIF of two frames or more, its frame list (LoadThumbnailGIFFrames)
 // and no thumbnail. `unreadable` is the prepared "?" placeholder, or null.
+// With the request's cache, a still picture's thumbnail comes from the
+// cache when it holds a valid one, and is otherwise made as above and kept
+// there (a file that cannot be decoded is recorded as a failure).
 // Once `cancel` is set, a JPEG being decoded is given up and the packet
 // comes back without a thumbnail. Raises on errors.
 std::unique_ptr<TThumbPacket> RenderThumbnailPacket(const TThumbFileInfoData& request,

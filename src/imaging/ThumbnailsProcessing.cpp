@@ -52,20 +52,19 @@ platform::Bitmap32 MakeUnreadablePlaceholder(int width, int height)
 }
 
 bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int width, int height,
-                   const platform::Bitmap32* unreadable, const std::atomic<bool>* cancel)
+                   const platform::Bitmap32* unreadable, const std::atomic<bool>* cancel,
+                   CachePicture* forCache)
 {
     width = std::max(1, width);
     height = std::max(1, height);
-    auto backend = std::make_unique<TGDIReleaseBackend>();
-    TGDIReleaseBackend& canvasPixels = *backend;
-    platform::Bitmap32 canvas(std::move(backend));
-    canvas.setSize(width, height);
-
+    const int side = forCache ? forCache->side : 0;
     std::optional<DecodedPicture> decoded =
-        decodePicture({fileName, {std::max(width, height), {}}, cancel});
+        decodePicture({fileName, {std::max({width, height, side}), {}}, cancel});
     if (!decoded) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             return false;
+        if (forCache)
+            forCache->undecodable = true;
         platform::Bitmap32 placeholder;
         if (unreadable && unreadable->size() == QSize(width, height))
             placeholder.assign(*unreadable);
@@ -81,6 +80,29 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
         source, decoded->orientation
                     ? *decoded->orientation
                     : orientationToApply(fileName));
+    if (side > 0) {
+        // The picture decodes at least at `side` unless it is smaller: then
+        // it is the whole picture.
+        if (std::max(source.width(), source.height()) < side)
+            forCache->imageSize = source.size();
+        platform::Bitmap32 kept;
+        if (!ResizeBitmap32(source, side, side, kept, true, true, false, kLanczos, 0))
+            throw std::bad_alloc();
+        forCache->picture = kept.toQImage();
+    }
+    FrameThumbnail(source, thumbnail, width, height);
+    return true;
+}
+
+void FrameThumbnail(platform::Bitmap32& source, platform::Bitmap32& thumbnail, int width,
+                    int height)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    auto backend = std::make_unique<TGDIReleaseBackend>();
+    TGDIReleaseBackend& canvasPixels = *backend;
+    platform::Bitmap32 canvas(std::move(backend));
+    canvas.setSize(width, height);
 
     // The room the picture keeps once the shadow's margins are added.
     int shadowedWidth = 0, shadowedHeight = 0;
@@ -112,7 +134,6 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
 
     const std::lock_guard guard(thumbnail);
     thumbnail.backend().adoptSurface(canvasPixels.ReleaseHandle());
-    return true;
 }
 
 bool DrawPlaceholderText(platform::Bitmap32& bitmap, const QString& caption, int fontSize)

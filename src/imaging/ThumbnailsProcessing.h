@@ -2,6 +2,7 @@
 
 #include "platform/bitmap32/Bitmap32.h"
 
+#include <QImage>
 #include <QString>
 #include <atomic>
 
@@ -27,9 +28,30 @@ inline const QString kGeneratingCaption = QStringLiteral(" Generating...");
 // several threads may run it at once. Once `cancel` is set (from any
 // thread), a JPEG being decoded is given up within a few rows, no other
 // loader is tried and false is returned with `thumbnail` untouched.
+//
+// With `forCache`, the picture is decoded at least at forCache->side, and
+// forCache receives the picture upright, fitted without enlarging into
+// side x side, for the desktop's thumbnail cache; or, when the file cannot
+// be decoded, `undecodable` set.
+struct CachePicture
+{
+    int side = 0;
+    QImage picture;
+    // The whole picture's size when `picture` is all of it (it is smaller
+    // than side x side); else invalid.
+    QSize imageSize;
+    bool undecodable = false;
+};
 bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int width, int height,
                    const platform::Bitmap32* unreadable = nullptr,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr, CachePicture* forCache = nullptr);
+
+// The part of MakeThumbnail that follows the decoding: `picture`, upright,
+// fitted without enlarging into the room the shadow leaves in width x
+// height, given the drop shadow and centred on a transparent `thumbnail`.
+// `picture` is used up. Raises when memory runs out.
+void FrameThumbnail(platform::Bitmap32& picture, platform::Bitmap32& thumbnail, int width,
+                    int height);
 
 // The "?" placeholder of an unreadable picture, width x height: a large
 // silver question mark centred on transparent pixels. Draws text, so it is

@@ -2,6 +2,7 @@
 
 #include "imagelist/ImageListModel.h"
 #include "imaging/ThumbnailsProcessing.h"
+#include "platform/DesktopThumbnailCache.h"
 #include "platform/system/LogicalProcessorInformation.h"
 #include "platform/system/ThreadHandOver.h"
 
@@ -53,6 +54,7 @@ int ListThumbnails::CreateThumbnail(const QString& fileName)
         request->Handle = this;
         request->ThumbnailsWidth = thumbnailSize().width();
         request->ThumbnailsHeight = thumbnailSize().height();
+        request->Cache = FDesktopCache;
         FThreadMessageQueue.Add(std::move(request));
     } catch (...) {
         // The slot keeps its placeholder.
@@ -94,6 +96,18 @@ void ListThumbnails::Clear()
     FThreadMessageQueue.Clear();
     FAnimations.Clear();
     ImageListThumbnails.clear();
+}
+
+void ListThumbnails::UseDesktopCache(bool on, const QString& creator)
+{
+    // Only names are worked out here: every file of the cache is touched on
+    // the workers.
+    const QString folder = platform::DesktopThumbnailCache::defaultFolder();
+    if (!on)
+        FDesktopCache.reset();
+    else if (!FDesktopCache || FDesktopCache->folder() != folder ||
+             FDesktopCache->creator() != creator)
+        FDesktopCache = std::make_shared<const platform::DesktopThumbnailCache>(folder, creator);
 }
 
 void ListThumbnails::CheckToStartThumbnailerThreads()

@@ -61,6 +61,14 @@ public:
 
     AnimatedThumbnails& animations() { return FAnimations; }
 
+    // Reads thumbnails from, and keeps new ones in, the desktop's thumbnail
+    // cache (for the user's cache folder as the environment names it now);
+    // `creator` ("name-version") names the program there. Off, the cache is
+    // neither read nor written. Requests already queued keep the choice they
+    // were made with. Off until set.
+    void UseDesktopCache(bool on, const QString& creator);
+    bool usesDesktopCache() const { return FDesktopCache != nullptr; }
+
     // The number of workers started by the first request; by default one per
     // physical core.
     void setWorkerCount(int count) { FWorkerCount = std::max(1, count); }
@@ -96,6 +104,7 @@ private:
     platform::Bitmap32 ThumbnailGeneratingImage;
     platform::PackedImage FGeneratingPacked;
     std::shared_ptr<const platform::Bitmap32> FUnreadablePlaceholder;
+    std::shared_ptr<const platform::DesktopThumbnailCache> FDesktopCache;
     imaging::TThumbnailQueue FThreadMessageQueue;
     std::vector<std::unique_ptr<imaging::TThumbnailThread>> ThumbnailThreads;
     int FWorkerCount;

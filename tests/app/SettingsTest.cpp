@@ -122,6 +122,7 @@ TEST_F(Settings, FirstRunShowsTheInitialValuesAndCreatesNoFile)
     EXPECT_EQ(form.SpinEditThumbnailsWidth->value(), 160);
     EXPECT_EQ(form.SpinEditThumbnailsHeight->value(), 120);
     EXPECT_EQ(form.ComboBoxDisplayScaling->currentIndex(), 0);
+    EXPECT_TRUE(form.CheckBoxDesktopThumbnailCache->isChecked());
     EXPECT_EQ(form.size(), QSize(522, 617));
 }
 
@@ -149,6 +150,7 @@ TEST_F(Settings, EveryStoredKeyIsShownLiveAndWrittenBackByOK)
            {"Settings", "Thumbnails height", "150"},
            {"Display", "Scaling", "168"},
            {"Settings", "Fade pictures on advance", "0"},
+           {"Settings", "Desktop thumbnail cache", "0"},
            {"Window", "EXIF details width", "400"}});
 
     app::TFormSettings form(nullptr);
@@ -177,6 +179,7 @@ TEST_F(Settings, EveryStoredKeyIsShownLiveAndWrittenBackByOK)
     EXPECT_EQ(form.SpinEditThumbnailsWidth->value(), 200);
     EXPECT_EQ(form.SpinEditThumbnailsHeight->value(), 150);
     EXPECT_EQ(form.ComboBoxDisplayScaling->currentText(), QStringLiteral("175%"));
+    EXPECT_FALSE(form.values().desktopThumbnailCache);
     // The controls' enabled state follows what was loaded.
     EXPECT_TRUE(form.SpinEditWatermarkXOffset->isEnabled());
     EXPECT_FALSE(form.SpinEditSlideshowInterval->isEnabled());
@@ -204,6 +207,7 @@ TEST_F(Settings, EveryStoredKeyIsShownLiveAndWrittenBackByOK)
                                      {"Settings", "Thumbnails height", "150"},
                                      {"Display", "Scaling", "168"},
                                      {"Settings", "Fade pictures on advance", "0"},
+                                     {"Settings", "Desktop thumbnail cache", "0"},
                                      {"Window", "EXIF details width", "400"}};
     for (const Entry& e : written) {
         SCOPED_TRACE(e.key);
@@ -441,6 +445,7 @@ TEST_F(Settings, OKOnAFirstRunCreatesTheFileAndWritesEveryKeyInOrder)
                                "Thumbnails height",
                                "Fade pictures on advance",
                                "Remote control keys in main window",
+                               "Desktop thumbnail cache",
                                "[Display]",
                                "Use",
                                "Scaling",

@@ -81,6 +81,39 @@ TEST(DropShadow, TransparentPictureCastsNoShadow)
         ASSERT_EQ(alphaOf(b.bits()[i]), 0) << i;
 }
 
+// The shadow of an opaque picture is kept for its size; what is kept is the
+// shadow alone, and only an opaque picture's.
+TEST(DropShadow, PicturesOfOneSizeShareTheShadowButNotThePicture)
+{
+    const auto shadowed = [](platform::Color32 top, platform::Color32 bottom) {
+        Bitmap32 b(70, 50);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 70; ++x)
+                b.setPixel(x, y, y < 25 ? top : bottom);
+        DropShadow(&b, kDx, kDy, true, kRadius, kOpacity, 0);
+        return b.toQImage();
+    };
+    const platform::Color32 red = color32(200, 0, 0), blue = color32(0, 0, 200);
+    const platform::Color32 clear = color32(0, 0, 0, 0);
+    const QImage first = shadowed(red, red);
+    const QImage second = shadowed(blue, blue);
+    ASSERT_EQ(second.size(), QSize(92, 72));
+    EXPECT_EQ(second.pixel(40, 40), QColor(0, 0, 200).rgb());
+    QImage secondShadow = second, firstShadow = first;
+    for (QImage* image : {&firstShadow, &secondShadow})
+        for (int y = 9; y < 59; ++y)
+            for (int x = 9; x < 79; ++x)
+                image->setPixel(x, y, 0);
+    EXPECT_EQ(secondShadow, firstShadow);
+
+    // The lower half transparent: no shadow under it, though the size is
+    // the same.
+    const QImage half = shadowed(red, clear);
+    EXPECT_EQ(qAlpha(half.pixel(40, 70)), 0);
+    EXPECT_GT(qAlpha(first.pixel(40, 70)), 0);
+    EXPECT_EQ(shadowed(red, red), first);
+}
+
 TEST(DropShadow, WithoutBitmapReturnsMinusOne)
 {
     EXPECT_EQ(DropShadow(nullptr, kDx, kDy, true, kRadius, kOpacity, 0), QPoint(-1, -1));

@@ -3,7 +3,8 @@
 // Tests run headless on Qt's offscreen platform. VISTRELLO_TEST_SCREENS, when
 // set, describes the simulated displays as the offscreen platform's JSON, e.g.
 //   {"screens":[{"name":"A","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]}
-// XDG_DATA_HOME and HOME point into a temporary folder for the whole run.
+// XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and HOME point into a
+// temporary folder for the whole run.
 
 #include "TestSupport.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
         return 3;
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
     qputenv("HOME", home.path().toUtf8());
 
     const QByteArray screens = qgetenv("VISTRELLO_TEST_SCREENS");

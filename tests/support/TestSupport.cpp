@@ -11,10 +11,12 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -80,6 +82,39 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit()
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = rlim_t(m_previous);
     setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+namespace {
+
+// The calling thread's capabilities (the first 32), through the system
+// calls themselves: capability sets are per thread.
+bool threadCapabilities(__user_cap_data_struct (&data)[2], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+constexpr std::uint32_t kFileOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+} // namespace
+
+ScopedFilePermissionsObeyed::ScopedFilePermissionsObeyed()
+{
+    __user_cap_data_struct data[2]{};
+    if (!threadCapabilities(data, false))
+        return;
+    m_effective = data[0].effective & kFileOverrides;
+    data[0].effective &= ~kFileOverrides;
+    threadCapabilities(data, true);
+}
+
+ScopedFilePermissionsObeyed::~ScopedFilePermissionsObeyed()
+{
+    __user_cap_data_struct data[2]{};
+    if (!m_effective || !threadCapabilities(data, false))
+        return;
+    data[0].effective |= m_effective;
+    threadCapabilities(data, true);
 }
 
 QByteArray utf16le(const QString& text)

@@ -64,6 +64,22 @@ private:
     bool m_wasSet;
 };
 
+// While it lives, the calling thread obeys file permissions even when the
+// process runs as root (its capabilities to override them are set aside), so
+// that a file of mode 0000 is unreadable to it as to any user. Other threads
+// are not affected.
+class ScopedFilePermissionsObeyed
+{
+public:
+    ScopedFilePermissionsObeyed();
+    ~ScopedFilePermissionsObeyed();
+    ScopedFilePermissionsObeyed(const ScopedFilePermissionsObeyed&) = delete;
+    ScopedFilePermissionsObeyed& operator=(const ScopedFilePermissionsObeyed&) = delete;
+
+private:
+    std::uint32_t m_effective = 0;
+};
+
 // Turns the mouse wheel by one notch (towards the user when `towardsUser`)
 // with the pointer at the centre of `under`, delivered as the window system
 // delivers it: to the widget under the pointer, passed on to its parents

@@ -508,6 +508,14 @@ void TFormMain::Settings1Click()
     }
 }
 
+void TFormMain::applySettings(const ProgramSettings& settings)
+{
+    FSettings = settings;
+    Thumbnails->UseDesktopCache(settings.desktopThumbnailCache,
+                                QString::fromUtf8(vistrello::kFileDescription).toLower() +
+                                    QLatin1Char('-') + QString::fromUtf8(vistrello::kFileVersion));
+}
+
 void TFormMain::takeSettingsFrom(TFormSettings& dialog)
 {
     connect(&dialog, &TFormSettings::settingsApplied, this, &TFormMain::applySettings);

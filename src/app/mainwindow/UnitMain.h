@@ -95,7 +95,7 @@ public:
     void Settings1Click();
     // The settings the program runs on; the dialog's, once it hands them over.
     const ProgramSettings& settings() const { return FSettings; }
-    void applySettings(const ProgramSettings& settings) { FSettings = settings; }
+    void applySettings(const ProgramSettings& settings);
     // Runs on the dialog's settings from now on, and on each copy it hands back.
     void takeSettingsFrom(TFormSettings& dialog);
 

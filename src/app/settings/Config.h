@@ -45,6 +45,8 @@ inline constexpr BoolKey ListerViewModeThumbs{"Settings", "ListerViewModeThumbs"
 inline constexpr IntKey BrowserWidth{"Settings", "Browser width", 870};
 inline constexpr IntKey ThumbnailsWidth{"Settings", "Thumbnails width", 160};
 inline constexpr IntKey ThumbnailsHeight{"Settings", "Thumbnails height", 120};
+// Thumbnails are read from and kept in the desktop's shared thumbnail cache.
+inline constexpr BoolKey DesktopThumbnailCache{"Settings", "Desktop thumbnail cache", true};
 inline constexpr IntKey SlideshowInterval{"Settings", "SlideshowInterval", 10};
 inline constexpr IntKey WatermarkPosition{"Settings", "ComboBoxWatermarkPosition", 3};
 inline constexpr StringKey WatermarkFontName{"Settings", "WatermarkFontName", "Tahoma"};

@@ -32,6 +32,7 @@ ProgramSettings defaultSettings()
     s.thumbnailsWidth = config::ThumbnailsWidth.def;
     s.thumbnailsHeight = config::ThumbnailsHeight.def;
     s.scaling = config::Scaling.def;
+    s.desktopThumbnailCache = config::DesktopThumbnailCache.def;
     return s;
 }
 

@@ -15,6 +15,8 @@ struct ProgramSettings
     int thumbnailsWidth{};
     int thumbnailsHeight{};
     int scaling{};
+    // Thumbnails are read from and kept in the desktop's thumbnail cache.
+    bool desktopThumbnailCache{};
 
     bool operator==(const ProgramSettings& other) const = default;
 };

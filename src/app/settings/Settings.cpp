@@ -548,11 +548,19 @@ void TFormSettings::buildControls()
     SpinEditThumbnailsHeight = spinEdit(64, 10000, "SpinEditThumbnailsHeight", g);
     LabelThumbnailsRestart = label(QStringLiteral("Applying this setting requires restart."),
                                    "LabelThumbnailsRestart", g);
+    CheckBoxDesktopThumbnailCache =
+        checkBox(QStringLiteral("Keep thumbnails in the desktop's thumbnail cache"),
+                 "CheckBoxDesktopThumbnailCache", g);
+    setHint(CheckBoxDesktopThumbnailCache,
+            QStringLiteral("Thumbnails made once come back at once, and those that file managers "
+                           "made are used. They are kept in the thumbnails folder of your cache "
+                           "folder (~/.cache/thumbnails)."));
     {
         auto* column = columnLayout(g);
         column->addLayout(rowLayout({LabelThumbnailDimensions, SpinEditThumbnailsWidth,
                                      LabelThumbnailsBy, SpinEditThumbnailsHeight}));
         column->addWidget(LabelThumbnailsRestart);
+        column->addWidget(CheckBoxDesktopThumbnailCache);
     }
     settings->addWidget(GroupBoxThumbnails);
 
@@ -714,6 +722,8 @@ void TFormSettings::LoadSettings()
         config::read(ini, config::ThumbnailsWidth, SpinEditThumbnailsWidth->value()));
     SpinEditThumbnailsHeight->setValue(
         config::read(ini, config::ThumbnailsHeight, SpinEditThumbnailsHeight->value()));
+    CheckBoxDesktopThumbnailCache->setChecked(config::read(
+        ini, config::DesktopThumbnailCache, CheckBoxDesktopThumbnailCache->isChecked()));
     const int scaling = config::read(ini, config::Scaling);
     const auto found = std::find(kScalingValues.begin(), kScalingValues.end(), scaling);
     if (found != kScalingValues.end())
@@ -756,6 +766,7 @@ void TFormSettings::SaveSettings()
     config::write(ini, config::DisplayUseName,
                   ComboBoxDisplay->currentIndex() > 0 ? FDisplayName : QString());
     config::write(ini, config::RemoteKeysInMainWindow, CheckBoxRemoteKeysInMainWindow->isChecked());
+    config::write(ini, config::DesktopThumbnailCache, CheckBoxDesktopThumbnailCache->isChecked());
 
     ini.save();
 }
@@ -833,6 +844,7 @@ ProgramSettings TFormSettings::values() const
     w.textLength = SpinEditTextLength->value();
     s.thumbnailsWidth = SpinEditThumbnailsWidth->value();
     s.thumbnailsHeight = SpinEditThumbnailsHeight->value();
+    s.desktopThumbnailCache = CheckBoxDesktopThumbnailCache->isChecked();
     const int scaling = ComboBoxDisplayScaling->currentIndex();
     s.scaling = scaling >= 0 && scaling < int(kScalingValues.size()) ? kScalingValues[scaling] : 0;
     return s;
@@ -862,6 +874,7 @@ void TFormSettings::setValues(const ProgramSettings& s)
     SpinEditTextLength->setValue(w.textLength);
     SpinEditThumbnailsWidth->setValue(s.thumbnailsWidth);
     SpinEditThumbnailsHeight->setValue(s.thumbnailsHeight);
+    CheckBoxDesktopThumbnailCache->setChecked(s.desktopThumbnailCache);
     const auto scaling = std::find(kScalingValues.begin(), kScalingValues.end(), s.scaling);
     ComboBoxDisplayScaling->setCurrentIndex(
         scaling != kScalingValues.end() ? int(scaling - kScalingValues.begin()) : 0);

@@ -117,6 +117,7 @@ public:
     QLabel* LabelThumbnailsBy;
     QSpinBox* SpinEditThumbnailsHeight;
     QLabel* LabelThumbnailsRestart;
+    QCheckBox* CheckBoxDesktopThumbnailCache;
 
     QGroupBox* GroupBoxUserInterface;
     QLabel* LabelDisplayScaling;
