@@ -122,7 +122,7 @@ TEST_F(Settings, FirstRunShowsTheInitialValuesAndCreatesNoFile)
     EXPECT_EQ(form.SpinEditThumbnailsWidth->value(), 160);
     EXPECT_EQ(form.SpinEditThumbnailsHeight->value(), 120);
     EXPECT_EQ(form.ComboBoxDisplayScaling->currentIndex(), 0);
-    EXPECT_EQ(form.size(), QSize(522, 617));
+    EXPECT_EQ(form.size(), QSize(522, 677));
 }
 
 TEST_F(Settings, EveryStoredKeyIsShownLiveAndWrittenBackByOK)
@@ -441,6 +441,8 @@ TEST_F(Settings, OKOnAFirstRunCreatesTheFileAndWritesEveryKeyInOrder)
                                "Thumbnails height",
                                "Fade pictures on advance",
                                "Remote control keys in main window",
+                               "Let animated pictures finish",
+                               "Blank display picture",
                                "[Display]",
                                "Use",
                                "Scaling",

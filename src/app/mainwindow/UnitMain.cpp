@@ -12,6 +12,7 @@
 #include "app/Version.h"
 #include "thumbnails/ListThumbnails.h"
 #include "browser/IntegratedBrowser.h"
+#include "console/OperatorConsole.h"
 #include "details/DetailsListModel.h"
 #include "details/DetailsPane.h"
 #include "details/MediaInfoDll.h"
@@ -635,6 +636,7 @@ void TFormMain::LoadSettings()
         config::read(ini, config::DetailsVisible, ToolButtonInfo->isChecked()));
     if (ToolButtonInfo->isChecked())
         ToolButtonInfoClick();
+    FConsole->setKeptOpen(config::read(ini, config::ConsoleKeptOpen));
 }
 
 void TFormMain::SaveSettings()
@@ -650,6 +652,7 @@ void TFormMain::SaveSettings()
     config::write(ini, config::DetailsColumn0Width, ListViewEXIFTags->columnWidth(0));
     config::write(ini, config::DetailsColumn1Width, ListViewEXIFTags->columnWidth(1));
     config::write(ini, config::DetailsVisible, ToolButtonInfo->isChecked());
+    config::write(ini, config::ConsoleKeptOpen, FConsole->keptOpen());
     ini.save();
 }
 
