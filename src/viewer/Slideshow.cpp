@@ -57,6 +57,9 @@ Slideshow::Slideshow(imagelist::ImageListModel* list, QItemSelectionModel* selec
     : QObject(operatorWindow), m_list(list), m_selection(selection),
       m_operatorWindow(operatorWindow), m_gifWorkers(std::make_unique<TAnimGIFWorkers>(this))
 {
+    // Precise, so that the time left that the console counts down is the
+    // time the advance comes at (a coarse timer may fire 5 % late).
+    TimerSlideShow.setTimerType(Qt::PreciseTimer);
     connect(&TimerSlideShow, &QTimer::timeout, this, &Slideshow::TimerSlideShowTimer);
     // Direct: Qt moves the windows of a removed display to the primary one
     // right after telling, and the viewer must be hidden before that.

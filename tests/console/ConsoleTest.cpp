@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "GifWriter.h"
 #include "ShowFixture.h"
 #include "app/settings/Settings.h"
 #include "app/mainwindow/UnitMain.h"
@@ -6,6 +7,7 @@
 #include "console/OperatorConsole.h"
 #include "imagelist/ImageListModel.h"
 #include "platform/widgets/ImgView32.h"
+#include "viewer/GIFAnimations32.h"
 #include "viewer/PicturePipeline.h"
 #include "viewer/PicturePrefetcher.h"
 #include "viewer/Slideshow.h"
@@ -299,4 +301,64 @@ TEST_F(ConsoleShow, TheConsoleDecodesNoPictureAndTakesTheLivePictureFromTheShow)
     const int without = decodes(false);
     EXPECT_GT(without, 0);
     EXPECT_EQ(decodes(true), without);
+}
+
+TEST_F(ConsoleShow, BlankShowsThePictureChosenFittedOrBlackByDefault)
+{
+    settings.fade = false;
+    addPictures({"a.png", "b.png"});
+    show.Start();
+    const auto panel = [this] { return static_cast<platform::ImgView32*>(viewer()->PanelBlank); };
+    show.setBlanked(true);
+    EXPECT_TRUE(panel()->bitmap().empty()) << "black by default";
+    show.setBlanked(false);
+
+    settings.blankPicture = picture(QStringLiteral("back-soon.png"), Qt::blue, QSize(40, 40));
+    show.setBlanked(true);
+    ASSERT_EQ(panel()->bitmap().size(), kDisplayB.size()) << "fitted to the display";
+    const platform::Bitmap32& blank = panel()->bitmap();
+    EXPECT_EQ(blank.pixel(640, 512), platform::color32(0, 0, 255));
+    EXPECT_EQ(blank.pixel(10, 512), platform::color32(0, 0, 0)) << "letterboxed";
+    next();
+    EXPECT_TRUE(viewer()->PanelBlank->isVisible()) << "the show goes on behind it";
+}
+
+TEST_F(ConsoleShow, WithTheSettingAnAnimationPlaysItsLoopBeforeTheAdvance)
+{
+    settings.intervalSeconds = 2;
+    // Three frames of 1.5 s: a loop of 4.5 s, longer than the interval.
+    std::vector<testsupport::GifFrameSpec> frames;
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        frames.push_back(testsupport::solidGifFrame(QRect(0, 0, 20, 10), i));
+        frames.back().delayHundredths = 150;
+    }
+    const QString gif = dir.write(
+        QStringLiteral("loop.gif"),
+        testsupport::encodeGif(QSize(20, 10), {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
+                               frames));
+    add(gif);
+    addPictures({"b.png"});
+    console::OperatorConsole console(&show, &list, [](int) { return QPixmap(); });
+
+    for (const bool finish : {false, true}) {
+        SCOPED_TRACE(finish ? "letting it finish" : "by default");
+        settings.animationsFinish = finish;
+        select(0);
+        show.Start();
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return viewer::pendingBackgroundGIFDecodings() == 0; }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(show.waitingForAnimation(), finish);
+        if (finish) {
+            EXPECT_GT(show.msUntilAdvance(), 3000);
+            EXPECT_LE(show.msUntilAdvance(), 4500);
+            EXPECT_TRUE(console.LabelCountdown->text().contains(QLatin1String("animation")));
+        } else {
+            EXPECT_LE(show.msUntilAdvance(), 2000);
+        }
+        next(); // a still picture: the interval as set
+        EXPECT_FALSE(show.waitingForAnimation());
+        EXPECT_LE(show.msUntilAdvance(), 2000);
+        QTest::keyClick(viewer(), Qt::Key_Escape);
+    }
 }
