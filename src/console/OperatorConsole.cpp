@@ -223,7 +223,7 @@ void OperatorConsole::takeLive(const platform::Bitmap32* picture)
         m_live = thumbnail.toImage();
         setLive(thumbnail);
     }
-    refreshList();
+    // The position and "next" followed the show when it took the file.
     Q_EMIT liveChanged();
 }
 
