@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "TestSupport.h"
+#include "app/mainwindow/CommandToolBar.h"
 #include "app/mainwindow/UnitMain.h"
 #include "imagelist/ImageListModel.h"
 #include "viewer/ViewForm.h"
@@ -71,7 +72,7 @@ TEST_F(Keys, TheMenusAndTooltipsShowTheKeys)
         {"Play slideshow", QKeySequence(Qt::Key_F5), main.ToolButtonPlaySlideshow},
         {nullptr, QKeySequence(Qt::Key_Escape), main.ToolButtonCloseViewer},
     };
-    main.SetToolBarButtonsHints(true);
+    main.ToolBarFileIcons->showHints(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.toString().toStdString());
         if (c.command) {

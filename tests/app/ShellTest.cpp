@@ -1,9 +1,10 @@
 #include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "app/dialogs/ProgressWindow.h"
+#include "app/mainwindow/CommandToolBar.h"
+#include "app/mainwindow/UnitMain.h"
 #include "app/scaling/ScaleFunctions.h"
 #include "app/settings/Settings.h"
-#include "app/mainwindow/UnitMain.h"
 #include "imagelist/ImageListModel.h"
 
 #include <QAction>
@@ -59,30 +60,30 @@ TEST(Shell, ToolbarTextModeFollowsTheRowWidthWithItsMargin)
         const int margin = scaling == 96 ? 8 : 10;
         const int left = main.ToolBarFileIcons->x();
         EXPECT_EQ(left, scaling == 96 ? 4 : 5);
-        ASSERT_GT(main.ToolBarCommandsWithTextWidthShort, 0);
-        ASSERT_GT(main.ToolBarCommandsWithTextWidthLong, main.ToolBarCommandsWithTextWidthShort);
+        ASSERT_GT(main.ToolBarFileIcons->textWidthShort(), 0);
+        ASSERT_GT(main.ToolBarFileIcons->textWidthLong(), main.ToolBarFileIcons->textWidthShort());
 
-        const int longEdge = main.ToolBarCommandsWithTextWidthLong + left + margin;
-        const int shortEdge = main.ToolBarCommandsWithTextWidthShort + left + margin;
+        const int longEdge = main.ToolBarFileIcons->textWidthLong() + left + margin;
+        const int shortEdge = main.ToolBarFileIcons->textWidthShort() + left + margin;
         setRowWidth(main, longEdge);
-        EXPECT_EQ(main.commandButtonsMode(), Mode::cbtLong);
+        EXPECT_EQ(main.ToolBarFileIcons->mode(), Mode::cbtLong);
         EXPECT_TRUE(showsText(main.ToolButtonInfo));
         EXPECT_TRUE(showsText(main.ToolButtonPlaySlideshow));
 
         setRowWidth(main, longEdge - 1);
-        EXPECT_EQ(main.commandButtonsMode(), Mode::cbtShort);
+        EXPECT_EQ(main.ToolBarFileIcons->mode(), Mode::cbtShort);
         EXPECT_FALSE(showsText(main.ToolButtonInfo)) << "the longest caption goes first";
         EXPECT_TRUE(showsText(main.ToolButtonPlaySlideshow));
 
         setRowWidth(main, shortEdge - 1);
-        EXPECT_EQ(main.commandButtonsMode(), Mode::cbtIcons);
+        EXPECT_EQ(main.ToolBarFileIcons->mode(), Mode::cbtIcons);
         for (QToolButton* b : main.ToolBarFileIcons->findChildren<QToolButton*>())
             EXPECT_FALSE(showsText(b)) << b->objectName().toStdString();
 
         setRowWidth(main, shortEdge);
-        EXPECT_EQ(main.commandButtonsMode(), Mode::cbtShort);
+        EXPECT_EQ(main.ToolBarFileIcons->mode(), Mode::cbtShort);
         setRowWidth(main, longEdge + 100);
-        EXPECT_EQ(main.commandButtonsMode(), Mode::cbtLong);
+        EXPECT_EQ(main.ToolBarFileIcons->mode(), Mode::cbtLong);
         EXPECT_FALSE(showsText(main.ToolButtonListMoveUp)) << "plain buttons stay plain";
         EXPECT_FALSE(showsText(main.ToolButtonReport));
     }
@@ -97,10 +98,10 @@ TEST(Shell, IconsAndHints)
     app::TFormMain& main = *program.main;
 
     EXPECT_FALSE(main.windowIcon().isNull());
-    ASSERT_EQ(main.toolbarImages().count(), 17);
+    ASSERT_EQ(main.ToolBarFileIcons->images().count(), 17);
     for (int i = 0; i < 17; ++i) {
         SCOPED_TRACE(i);
-        const QImage image = main.toolbarImages().pixmap(i).toImage();
+        const QImage image = main.ToolBarFileIcons->images().pixmap(i).toImage();
         EXPECT_EQ(image.size(), QSize(24, 24));
         bool drawn = false;
         for (int y = 0; y < image.height() && !drawn; ++y)
@@ -114,10 +115,10 @@ TEST(Shell, IconsAndHints)
     EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow (F5)"));
     EXPECT_TRUE(main.ToolButtonBlank->toolTip().isEmpty())
         << "shown in the status bar only at first";
-    main.SetToolBarButtonsHints(false);
+    main.ToolBarFileIcons->showHints(false);
     for (QToolButton* b : main.ToolBarFileIcons->findChildren<QToolButton*>())
         EXPECT_TRUE(b->toolTip().isEmpty()) << b->objectName().toStdString();
-    main.SetToolBarButtonsHints(true);
+    main.ToolBarFileIcons->showHints(true);
     EXPECT_EQ(main.ToolButtonPlaySlideshow->toolTip(), QStringLiteral("Play slideshow (F5)"));
     EXPECT_EQ(main.ToolButtonBlank->toolTip(),
               QStringLiteral("Show an empty black picture on secondary display (hide view)."));

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "app/mainwindow/CommandToolBar.h"
 #include "app/scaling/ScaleFunctions.h"
 
 #include <QGuiApplication>

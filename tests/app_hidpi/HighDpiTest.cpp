@@ -5,6 +5,7 @@
 #include "app/scaling/ScaleFunctions.h"
 #include "app/startup/StartUp.h"
 #include "app/mainwindow/UnitMain.h"
+#include "app/mainwindow/CommandToolBar.h"
 #include "platform/MulDiv.h"
 #include "platform/ini/IniFile.h"
 

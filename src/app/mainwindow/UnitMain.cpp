@@ -1,16 +1,21 @@
 #include "UnitMain.h"
 
+#include "CommandToolBar.h"
+#include "ListViews.h"
 #include "about/FormAbout.h"
 #include "about/ProgramAbout.h"
-#include "app/startup/AppPaths.h"
-#include "app/settings/Config.h"
-#include "app/dialogs/Dialogs.h"
-#include "app/scaling/Fonts.h"
-#include "app/startup/PerUserFiles.h"
-#include "app/dialogs/ProgressWindow.h"
-#include "app/scaling/ScaleFunctions.h"
 #include "app/Version.h"
-#include "thumbnails/ListThumbnails.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/dialogs/PrivacyPage.h"
+#include "app/dialogs/ProgressWindow.h"
+#include "app/scaling/Fonts.h"
+#include "app/scaling/MinimumSizeFit.h"
+#include "app/scaling/ScaleFunctions.h"
+#include "app/settings/Settings.h"
+#include "app/settings/WindowLayout.h"
+#include "app/startup/AppPaths.h"
+#include "app/startup/PerUserFiles.h"
+#include "app/startup/Resources.h"
 #include "browser/IntegratedBrowser.h"
 #include "console/OperatorConsole.h"
 #include "details/DetailsListModel.h"
@@ -18,11 +23,9 @@
 #include "details/MediaInfoDll.h"
 #include "imagelist/ImageListModel.h"
 #include "imaging/FreeImageLoader.h"
-#include "platform/FileWriting.h"
-#include "platform/MulDiv.h"
-#include "platform/ini/IniFile.h"
 #include "platform/widgets/CompactToolBarStyle.h"
 #include "platform/widgets/ScaleBy.h"
+#include "thumbnails/ListThumbnails.h"
 #include "viewer/GIFAnimations32.h"
 #include "viewer/Slideshow.h"
 
@@ -35,7 +38,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -44,7 +46,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
 
 namespace app {
@@ -64,16 +65,6 @@ const QKeySequence kSaveListKey(Qt::CTRL | Qt::Key_S);
 const QKeySequence kSelectAllKey(Qt::CTRL | Qt::Key_A);
 const QKeySequence kDeleteKey(Qt::Key_Delete);
 const QKeySequence kQuitKey(Qt::CTRL | Qt::Key_Q);
-
-// "Play slideshow." with F5 reads "Play slideshow (F5)".
-QString hintWithKey(QString hint, const QKeySequence& key)
-{
-    if (key.isEmpty())
-        return hint;
-    if (hint.endsWith(u'.') && !hint.endsWith(QLatin1String("...")))
-        hint.chop(1);
-    return hint + QLatin1String(" (") + key.toString(QKeySequence::NativeText) + u')';
-}
 
 } // namespace
 
@@ -181,57 +172,17 @@ void TFormMain::buildControls()
 
     ListerReport = new QTreeView(Lister);
     ListerReport->setObjectName(q("ListerReport"));
-    ListerReport->setFont(uiFont(13, false));
-    ListerReport->setModel(ListerModel);
-    ListerReport->setSelectionModel(ListerSelection);
-    ListerReport->setRootIsDecorated(false);
-    ListerReport->setUniformRowHeights(true);
-    ListerReport->setItemsExpandable(false);
-    ListerReport->setAllColumnsShowFocus(true);
-    ListerReport->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListerReport->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListerReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListerReport->setIconSize(QSize(16, 16));
-    ListerReport->header()->setFont(uiFont(13, false));
-    ListerReport->header()->setSectionsClickable(true);
-    ListerReport->header()->setSectionsMovable(false);
-    ListerReport->header()->setStretchLastSection(false);
-    ListerReport->header()->setSortIndicatorShown(false);
-    const int widths[] = {600, 100, 180, 180};
-    for (int c = 0; c < 4; ++c)
-        ListerReport->setColumnWidth(c, widths[c]);
+    setUpReportView(ListerReport, ListerModel, ListerSelection);
     Lister->addWidget(ListerReport);
 
     ListerThumbnails = new QListView(Lister);
     ListerThumbnails->setObjectName(q("ListerThumbnails"));
-    ListerThumbnails->setFont(uiFont(13, false));
-    ListerThumbnails->setModel(ListerModel);
-    ListerThumbnails->setSelectionModel(ListerSelection);
-    ListerThumbnails->setViewMode(QListView::IconMode);
-    ListerThumbnails->setMovement(QListView::Static);
-    ListerThumbnails->setResizeMode(QListView::Adjust);
-    ListerThumbnails->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListerThumbnails->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListerThumbnails->setUniformItemSizes(true);
-    ListerThumbnails->setWordWrap(false);
-    ListerThumbnails->setTextElideMode(Qt::ElideMiddle);
-    ListerThumbnails->setSpacing(6);
-    ListerThumbnails->setLayoutMode(QListView::Batched);
-    ListerThumbnails->setBatchSize(500);
+    setUpThumbnailView(ListerThumbnails, ListerModel, ListerSelection);
     Lister->addWidget(ListerThumbnails);
 
     ListViewEXIFTags = new QTreeView(SplitterEXIF);
     ListViewEXIFTags->setObjectName(q("ListViewEXIFTags"));
-    ListViewEXIFTags->setFont(uiFont(11, false));
-    ListViewEXIFTags->setModel(DetailsModel);
-    ListViewEXIFTags->header()->setFont(uiFont(11, false));
-    ListViewEXIFTags->setMinimumWidth(200);
-    ListViewEXIFTags->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListViewEXIFTags->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListViewEXIFTags->setUniformRowHeights(true);
-    ListViewEXIFTags->setRootIsDecorated(false);
-    ListViewEXIFTags->setColumnWidth(0, 180);
-    ListViewEXIFTags->header()->setStretchLastSection(true);
+    setUpDetailsView(ListViewEXIFTags, DetailsModel);
     ListViewEXIFTags->hide();
     EXIFPane = new details::DetailsPane(
         ListViewEXIFTags, DetailsModel,
@@ -244,6 +195,7 @@ void TFormMain::buildControls()
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({870, 1280 - 870});
+    FPaneWidths = PaneWidths(Splitter1, SplitterEXIF, ListViewEXIFTags);
 
     statusBar()->setObjectName(q("StatusBar"));
     statusBar()->setFont(uiFont(12, false));
@@ -284,8 +236,11 @@ void TFormMain::buildControls()
     PopupMenuLister->addAction(ActionDeleteEntries);
     PopupMenuLister->addSeparator();
     PopupMenuLister->addAction(q("Randomize Image List"), this, &TFormMain::ImageListRandomize);
+    auto* keys = new ListViewKeys(guarded(&TFormMain::DeleteSelectedEntries),
+                                  guarded(&TFormMain::ListerDblClick), this);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListerReport),
                                     static_cast<QAbstractItemView*>(ListerThumbnails)}) {
+        view->installEventFilter(keys);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& p) {
             PopupMenuLister->popup(view->viewport()->mapToGlobal(p));
@@ -329,111 +284,67 @@ void TFormMain::buildToolBar()
     ActionCloseViewer =
         command("&Close viewer", kCloseViewerKey, guarded(&TFormMain::ToolButtonCloseViewerClick));
 
-    ToolBarFileIcons = new QToolBar(PanelCommandButtons);
-    ToolBarFileIcons->setObjectName(q("ToolBarFileIcons"));
-    ToolBarFileIcons->setFont(uiFont(11, false));
-    ToolBarFileIcons->setIconSize(QSize(24, 24));
-    ToolBarFileIcons->setMovable(false);
-    ToolBarFileIcons->setFloatable(false);
-    ToolBarFileIcons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ToolBarFileIcons->move(4, 1);
-
-    enum class Kind
-    {
-        Check,
-        Text,
-        Plain
-    };
-    const auto button = [this](const char* name, const char* caption, const char* hint, Kind kind,
-                               int imageIndex, const QKeySequence& key = {}) {
-        auto* b = new QToolButton(ToolBarFileIcons);
-        b->setObjectName(q(name));
-        // Tool buttons take a font of their own from the platform theme
-        // unless they are given one.
-        b->setFont(ToolBarFileIcons->font());
-        b->setText(q(caption));
-        b->setToolTip(hintWithKey(q(hint), key));
-        b->setStatusTip(q(hint));
-        b->setCheckable(kind == Kind::Check);
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(kind == Kind::Text ? Qt::ToolButtonTextBesideIcon
-                                                 : Qt::ToolButtonIconOnly);
-        b->setProperty("imageIndex", imageIndex);
-        // Until the pictures are loaded, an empty one keeps each button's size.
-        QPixmap blank(24, 24);
-        blank.fill(Qt::transparent);
-        b->setIcon(QIcon(blank));
-        b->setFixedHeight(30);
-        ToolBarFileIcons->addWidget(b);
-        FButtonHints.insert(b, b->toolTip());
-        return b;
-    };
-    ToolButtonReport = button("ToolButtonReport", "", "List view mode.", Kind::Check, 0);
-    ToolButtonThumbnails =
-        button("ToolButtonThumbnails", "", "Thumbnail view mode.", Kind::Check, 1);
-    ToolBarFileIcons->addSeparator();
-    ToolButtonListClear =
-        button("ToolButtonListClear", "Clear list", "Clear the image list.", Kind::Text, 2);
-    ToolBarFileIcons->addSeparator();
-    ToolButtonListMoveUp = button("ToolButtonListMoveUp", "Move up",
-                                  "Move selected images up in the list.", Kind::Plain, 3);
-    ToolButtonListMoveDown = button("ToolButtonListMoveDown", "Move down",
-                                    "Move selected images down in the list.", Kind::Plain, 4);
-    ToolBarFileIcons->addSeparator();
-    ToolButtonPlaySlideshow = button("ToolButtonPlaySlideshow", "Play slideshow", "Play slideshow.",
-                                     Kind::Text, 5, kPlayKey);
+    auto* bar = ToolBarFileIcons = new CommandToolBar(PanelCommandButtons);
+    bar->setObjectName(q("ToolBarFileIcons"));
+    bar->setFont(uiFont(11, false));
+    bar->move(4, 1);
+    using Kind = CommandToolBar::Kind;
+    ToolButtonReport = bar->add("ToolButtonReport", "", "List view mode.", Kind::Check, 0,
+                                guarded(&TFormMain::ToolButtonReportClick));
+    ToolButtonThumbnails = bar->add("ToolButtonThumbnails", "", "Thumbnail view mode.", Kind::Check,
+                                    1, guarded(&TFormMain::ToolButtonThumbnailsClick));
+    bar->addSeparator();
+    ToolButtonListClear = bar->add("ToolButtonListClear", "Clear list", "Clear the image list.",
+                                   Kind::Text, 2, guarded(&TFormMain::ToolButtonListClearClick));
+    bar->addSeparator();
+    ToolButtonListMoveUp =
+        bar->add("ToolButtonListMoveUp", "Move up", "Move selected images up in the list.",
+                 Kind::Plain, 3, guarded(&TFormMain::ToolButtonListMoveUpClick));
+    ToolButtonListMoveDown =
+        bar->add("ToolButtonListMoveDown", "Move down", "Move selected images down in the list.",
+                 Kind::Plain, 4, guarded(&TFormMain::ToolButtonListMoveDownClick));
+    bar->addSeparator();
+    ToolButtonPlaySlideshow =
+        bar->add("ToolButtonPlaySlideshow", "Play slideshow", "Play slideshow.", Kind::Text, 5,
+                 guarded(&TFormMain::ToolButtonPlaySlideshowClick), kPlayKey);
     ToolButtonStopSlideshow =
-        button("ToolButtonStopSlideshow", "Stop slideshow",
-               "Stop slideshow (pauses on currently displayed image).", Kind::Plain, 6);
-    ToolButtonSlideshowPrevious = button("ToolButtonSlideshowPrevious", "Slideshow previous",
-                                         "Slideshow previous image.", Kind::Plain, 9);
-    ToolButtonSlideshowNext = button("ToolButtonSlideshowNext", "Slideshow next",
-                                     "Slideshow next image.", Kind::Plain, 10);
+        bar->add("ToolButtonStopSlideshow", "Stop slideshow",
+                 "Stop slideshow (pauses on currently displayed image).", Kind::Plain, 6,
+                 guarded(&TFormMain::ToolButtonStopSlideshowClick));
+    ToolButtonSlideshowPrevious =
+        bar->add("ToolButtonSlideshowPrevious", "Slideshow previous", "Slideshow previous image.",
+                 Kind::Plain, 9, guarded(&TFormMain::ToolButtonSlideshowPreviousClick));
+    ToolButtonSlideshowNext =
+        bar->add("ToolButtonSlideshowNext", "Slideshow next", "Slideshow next image.", Kind::Plain,
+                 10, guarded(&TFormMain::ToolButtonSlideshowNextClick));
     ToolButtonSlideshowPrevious->setEnabled(false);
     ToolButtonSlideshowNext->setEnabled(false);
     ToolButtonLocateCurrentImage =
-        button("ToolButtonLocateCurrentImage", "Locate current picture",
-               "Locate (select) currently displayed image on the list when playing slideshow.",
-               Kind::Text, 8);
-    ToolButtonBlank =
-        button("ToolButtonBlank", "Blank display",
-               "Show an empty black picture on secondary display (hide view).", Kind::Check, 14);
-    ToolButtonCloseViewer = button("ToolButtonCloseViewer", "Close viewer", "Close viewer window.",
-                                   Kind::Text, 15, kCloseViewerKey);
-    ToolBarFileIcons->addSeparator();
-    ToolButtonInfo =
-        button("ToolButtonInfo", "Display details and EXIF information", "", Kind::Text, 16);
+        bar->add("ToolButtonLocateCurrentImage", "Locate current picture",
+                 "Locate (select) currently displayed image on the list when playing slideshow.",
+                 Kind::Text, 8, guarded(&TFormMain::ToolButtonLocateCurrentImageClick));
+    ToolButtonBlank = bar->add("ToolButtonBlank", "Blank display",
+                               "Show an empty black picture on secondary display (hide view).",
+                               Kind::Check, 14, guarded(&TFormMain::ToolButtonBlankClick));
+    ToolButtonCloseViewer =
+        bar->add("ToolButtonCloseViewer", "Close viewer", "Close viewer window.", Kind::Text, 15,
+                 guarded(&TFormMain::ToolButtonCloseViewerClick), kCloseViewerKey);
+    bar->addSeparator();
+    ToolButtonInfo = bar->add("ToolButtonInfo", "Display details and EXIF information", "",
+                              Kind::Long, 16, guarded(&TFormMain::ToolButtonInfoClick));
     ToolButtonInfo->setCheckable(true);
-    ToolBarFileIcons->addSeparator();
-    ToolButtonLoadImageList = button("ToolButtonLoadImageList", "Load image list",
-                                     "Load image list from file...", Kind::Text, 12, kLoadListKey);
-    ToolButtonSaveImageList = button("ToolButtonSaveImageList", "Save image list",
-                                     "Save image list to file...", Kind::Text, 11, kSaveListKey);
+    bar->addSeparator();
+    ToolButtonLoadImageList =
+        bar->add("ToolButtonLoadImageList", "Load image list", "Load image list from file...",
+                 Kind::Text, 12, guarded(&TFormMain::ToolButtonLoadImageListClick), kLoadListKey);
+    ToolButtonSaveImageList =
+        bar->add("ToolButtonSaveImageList", "Save image list", "Save image list to file...",
+                 Kind::Text, 11, guarded(&TFormMain::ToolButtonSaveImageListClick), kSaveListKey);
     // Three buttons show their hint only in the status bar at first.
     for (QToolButton* b : {ToolButtonLocateCurrentImage, ToolButtonBlank, ToolButtonCloseViewer})
         b->setToolTip(QString());
 
-    const auto on = [this](QToolButton* b, auto slot) {
-        connect(b, &QToolButton::clicked, this, slot);
-    };
-    on(ToolButtonReport, guarded(&TFormMain::ToolButtonReportClick));
-    on(ToolButtonThumbnails, guarded(&TFormMain::ToolButtonThumbnailsClick));
-    on(ToolButtonListClear, guarded(&TFormMain::ToolButtonListClearClick));
-    on(ToolButtonListMoveUp, guarded(&TFormMain::ToolButtonListMoveUpClick));
-    on(ToolButtonListMoveDown, guarded(&TFormMain::ToolButtonListMoveDownClick));
-    on(ToolButtonPlaySlideshow, guarded(&TFormMain::ToolButtonPlaySlideshowClick));
-    on(ToolButtonStopSlideshow, guarded(&TFormMain::ToolButtonStopSlideshowClick));
-    on(ToolButtonSlideshowPrevious, guarded(&TFormMain::ToolButtonSlideshowPreviousClick));
-    on(ToolButtonSlideshowNext, guarded(&TFormMain::ToolButtonSlideshowNextClick));
-    on(ToolButtonLocateCurrentImage, guarded(&TFormMain::ToolButtonLocateCurrentImageClick));
-    on(ToolButtonBlank, guarded(&TFormMain::ToolButtonBlankClick));
-    on(ToolButtonCloseViewer, guarded(&TFormMain::ToolButtonCloseViewerClick));
-    on(ToolButtonInfo, guarded(&TFormMain::ToolButtonInfoClick));
-    on(ToolButtonLoadImageList, guarded(&TFormMain::ToolButtonLoadImageListClick));
-    on(ToolButtonSaveImageList, guarded(&TFormMain::ToolButtonSaveImageListClick));
-
-    platform::useCompactStyle(ToolBarFileIcons, 96);
-
+    platform::useCompactStyle(bar, 96);
     PanelCommandButtons->installEventFilter(this);
 }
 
@@ -460,7 +371,9 @@ void TFormMain::buildMenus()
     QMenu* options = menuBar()->addMenu(q("&Options"));
     options->addAction(q("&Settings..."), this, guarded(&TFormMain::Settings1Click));
     QMenu* help = menuBar()->addMenu(q("&Help"));
-    help->addAction(q("&Privacy Policy..."), this, guarded(&TFormMain::PrivacyPolicy1Click));
+    help->addAction(q("&Privacy Policy..."), this, [this] {
+        dialogs::runReportingErrors([this] { dialogs::showPrivacyPolicy(this); });
+    });
     help->addSeparator();
     help->addAction(q("&About..."), this, &TFormMain::About1Click);
 }
@@ -480,21 +393,27 @@ void TFormMain::FormCreate()
     // 2. Toolbar images.
     ToolBarFileIcons->setIconSize(QSize(scaledByDisplay(24), scaledByDisplay(24)));
     // 3. Thumbnail size, scaled.
-    {
-        const platform::IniFile ini(GetSettingsFileName());
-        const int w =
-            platform::MulDiv(config::read(ini, config::ThumbnailsWidth), DisplayScaling, 96);
-        const int h =
-            platform::MulDiv(config::read(ini, config::ThumbnailsHeight), DisplayScaling, 96);
-        Thumbnails->SetThumbnailSize(QSize(w, h));
-        ListerThumbnails->setIconSize(Thumbnails->thumbnailSize());
-    }
-    // 4. Toolbar text modes.
-    MeasureToolBarTextModes();
-    FDesignMinimumSize = minimumSize();
-    FDesignBrowserMinimum = PanelBrovexContainer->minimumWidth();
-    FDesignListerMinimum = PanelListerContainer->minimumWidth();
-    FitMinimumSizeToScreen();
+    const QSize thumbnail = storedThumbnailSize();
+    Thumbnails->SetThumbnailSize(
+        QSize(scaledByDisplay(thumbnail.width()), scaledByDisplay(thumbnail.height())));
+    ListerThumbnails->setIconSize(Thumbnails->thumbnailSize());
+    // 4. Toolbar text modes. The image list keeps room for the toolbar with
+    // pictures only, so that no button is ever cut off, however narrow the
+    // splitter leaves it.
+    const int iconsWidth =
+        ToolBarFileIcons->measureModes() + ToolBarFileIcons->x() + scaledByDisplay(24);
+    PanelListerContainer->setMinimumWidth(
+        std::max(PanelListerContainer->minimumWidth(), iconsWidth));
+    // The browser gives way first: the image list keeps room for its toolbar.
+    FMinimumSizeFit = new MinimumSizeFit(
+        this, PanelBrovexContainer, PanelListerContainer,
+        [this] {
+            const QMargins margins = centralWidget()->layout()->contentsMargins();
+            return margins.left() + margins.right() + Splitter1->handleWidth();
+        },
+        scaledByDisplay(100));
+    FMinimumSizeFit->takeDesign();
+    FMinimumSizeFit->fit();
     // 5. Picture decoding library.
     BindImageLibrary();
     // 6. The configuration file exists from now on, unless one that cannot be
@@ -570,6 +489,31 @@ void TFormMain::About1Click()
 {
     FormAbout1->ShowModal(false);
 }
+
+void TFormMain::LoadIcons()
+{
+    loadResources();
+    QIcon windowIcon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        windowIcon.addFile(QStringLiteral(":/icons/00MAINICON-%1.png").arg(size),
+                           QSize(size, size));
+    setWindowIcon(windowIcon);
+    ToolBarFileIcons->loadImages();
+}
+
+void TFormMain::Settings1Click()
+{
+    if (TFormSettings* settings = FormSettings()) {
+        settings->setValues(FSettings); // it edits a copy, handed back when it closes
+        settings->exec();
+    }
+}
+
+void TFormMain::takeSettingsFrom(TFormSettings& dialog)
+{
+    connect(&dialog, &TFormSettings::settingsApplied, this, &TFormMain::applySettings);
+    applySettings(dialog.values());
+}
 void TFormMain::BuildThumbnailPlaceholder()
 {
     Thumbnails->BuildPlaceholders(scaledByDisplay(8));
@@ -619,41 +563,27 @@ void TFormMain::FillDetailsList(const QString& fileName)
 
 void TFormMain::LoadSettings()
 {
-    const platform::IniFile ini(GetSettingsFileName());
-    setViewMode(config::read(ini, config::ListerViewModeThumbs));
-
-    FPendingBrowserWidth = config::read(ini, config::BrowserWidth, scaledByDisplay(870));
-    FPendingDetailsWidth = config::read(ini, config::DetailsWidth, scaledByDisplay(350));
-    if (isVisible())
-        applyPendingPaneWidths();
-    ListViewEXIFTags->setColumnWidth(
-        0, config::read(ini, config::DetailsColumn0Width,
-                        scaledByDisplay(details::DetailsPane::kAttributeColumnWidth)));
-    ListViewEXIFTags->setColumnWidth(
-        1, config::read(ini, config::DetailsColumn1Width, ListViewEXIFTags->columnWidth(1)));
-
-    ToolButtonInfo->setChecked(
-        config::read(ini, config::DetailsVisible, ToolButtonInfo->isChecked()));
-    if (ToolButtonInfo->isChecked())
+    const WindowLayout layout = readWindowLayout(
+        {.browserWidth = scaledByDisplay(870),
+         .detailsWidth = scaledByDisplay(350),
+         .detailsColumn0 = scaledByDisplay(details::DetailsPane::kAttributeColumnWidth),
+         .detailsColumn1 = ListViewEXIFTags->columnWidth(1),
+         .detailsVisible = ToolButtonInfo->isChecked()});
+    setViewMode(layout.thumbnailView);
+    FPaneWidths.restore(layout.browserWidth, layout.detailsWidth, isVisible());
+    ListViewEXIFTags->setColumnWidth(0, layout.detailsColumn0);
+    ListViewEXIFTags->setColumnWidth(1, layout.detailsColumn1);
+    ToolButtonInfo->setChecked(layout.detailsVisible);
+    if (layout.detailsVisible)
         ToolButtonInfoClick();
-    FConsole->setKeptOpen(config::read(ini, config::ConsoleKeptOpen));
+    FConsole->setKeptOpen(layout.consoleKeptOpen);
 }
 
 void TFormMain::SaveSettings()
 {
-    const QString fileName = requirePerUserFile(GetSettingsFileName());
-    platform::CreateEmptyUnicodeFile(fileName);
-    platform::IniFile ini(fileName);
-    if (ini.unreadable() && configurationFileKept())
-        return; // the user was told at start
-    config::write(ini, config::ListerViewModeThumbs, thumbnailViewActive());
-    config::write(ini, config::BrowserWidth, browserWidth());
-    config::write(ini, config::DetailsWidth, detailsWidth());
-    config::write(ini, config::DetailsColumn0Width, ListViewEXIFTags->columnWidth(0));
-    config::write(ini, config::DetailsColumn1Width, ListViewEXIFTags->columnWidth(1));
-    config::write(ini, config::DetailsVisible, ToolButtonInfo->isChecked());
-    config::write(ini, config::ConsoleKeptOpen, FConsole->keptOpen());
-    ini.save();
+    writeWindowLayout({thumbnailViewActive(), browserWidth(), detailsWidth(),
+                       ListViewEXIFTags->columnWidth(0), ListViewEXIFTags->columnWidth(1),
+                       ToolButtonInfo->isChecked(), FConsole->keptOpen()});
 }
 
 // ---------------------------------------------------------------- activation
@@ -667,103 +597,28 @@ bool TFormMain::event(QEvent* e)
     }
     if (e->type() == QEvent::WindowActivate && FFirstActivation)
         dialogs::runReportingErrors([this] { FormActivate(); });
-    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && windowHandle() &&
-        windowHandle()->frameMargins() != FFittedFrame)
-        FitMinimumSizeToScreen();
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && FMinimumSizeFit)
+        FMinimumSizeFit->fitIfFrameChanged();
     return QMainWindow::event(e);
 }
 
 void TFormMain::setVisible(bool visible)
 {
     if (visible)
-        FitMinimumSizeToScreen();
+        FMinimumSizeFit->fit();
     QMainWindow::setVisible(visible);
     if (visible) {
-        watchScreen();
+        FMinimumSizeFit->watchScreen();
         // The frame may be known only now; the window system sizes the
         // window later, from the event loop.
-        FitMinimumSizeToScreen();
-    }
-}
-
-void TFormMain::watchScreen()
-{
-    QWindow* window = windowHandle();
-    if (!window)
-        return;
-    if (!FScreenWatch)
-        FScreenWatch = connect(window, &QWindow::screenChanged, this, [this] {
-            watchScreen();
-            FitMinimumSizeToScreen();
-        });
-    disconnect(FScreenAreaWatch);
-    if (QScreen* display = window->screen())
-        FScreenAreaWatch = connect(display, &QScreen::availableGeometryChanged, this,
-                                   &TFormMain::FitMinimumSizeToScreen);
-}
-
-void TFormMain::FitMinimumSizeToScreen()
-{
-    const QScreen* display = screen();
-    if (!display || FDesignMinimumSize.isEmpty())
-        return;
-    FFittedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QSize room = display->availableGeometry().size().shrunkBy(FFittedFrame);
-    setMinimumSize(FDesignMinimumSize.boundedTo(room));
-
-    // The two panels side by side, with the splitter's handle and the
-    // margins around them, must not ask for more than that either. The
-    // browser gives way first: the image list keeps room for its toolbar.
-    const QMargins margins = centralWidget()->layout()->contentsMargins();
-    const int around = margins.left() + margins.right() + Splitter1->handleWidth();
-    int excess = FDesignBrowserMinimum + FDesignListerMinimum + around - minimumWidth();
-    const int least = scaledByDisplay(100);
-    const auto giveWay = [&excess, least](int design) {
-        const int width = std::max(std::min(design, least), design - std::max(0, excess));
-        excess -= design - width;
-        return width;
-    };
-    PanelBrovexContainer->setMinimumWidth(giveWay(FDesignBrowserMinimum));
-    PanelListerContainer->setMinimumWidth(giveWay(FDesignListerMinimum));
-}
-
-int TFormMain::browserWidth() const
-{
-    return FPendingBrowserWidth >= 0 ? FPendingBrowserWidth : Splitter1->sizes().value(0);
-}
-
-int TFormMain::detailsWidth() const
-{
-    if (FPendingDetailsWidth >= 0)
-        return FPendingDetailsWidth;
-    return !ListViewEXIFTags->isHidden() ? SplitterEXIF->sizes().value(1)
-                                         : ListViewEXIFTags->width();
-}
-
-void TFormMain::applyPendingPaneWidths()
-{
-    if (FPendingBrowserWidth >= 0) {
-        const QList<int> sizes = Splitter1->sizes();
-        const int total = sizes.value(0) + sizes.value(1);
-        Splitter1->setSizes({FPendingBrowserWidth, std::max(1, total - FPendingBrowserWidth)});
-        FPendingBrowserWidth = -1;
-    }
-    if (FPendingDetailsWidth >= 0) {
-        ListViewEXIFTags->resize(FPendingDetailsWidth, ListViewEXIFTags->height());
-        if (!ListViewEXIFTags->isHidden()) {
-            const QList<int> sizes = SplitterEXIF->sizes();
-            const int total = sizes.value(0) + sizes.value(1);
-            SplitterEXIF->setSizes(
-                {std::max(1, total - FPendingDetailsWidth), FPendingDetailsWidth});
-            FPendingDetailsWidth = -1;
-        }
+        FMinimumSizeFit->fit();
     }
 }
 
 void TFormMain::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    applyPendingPaneWidths();
+    FPaneWidths.apply();
     // A window manager may never activate a window it did not focus; the
     // first activation's work must happen all the same.
     if (FFirstActivation)

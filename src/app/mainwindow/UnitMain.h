@@ -1,14 +1,13 @@
 #pragma once
 
-#include "app/startup/AppPaths.h"
+#include "PaneWidths.h"
 #include "app/settings/ProgramSettings.h"
+#include "app/startup/AppPaths.h"
 #include "imagelist/ListCommands.h"
 #include "imagelist/ListIntake.h"
 #include "platform/widgets/ArrowKeysToFocus.h"
 #include "platform/widgets/FileIconCache.h"
-#include "platform/widgets/ImageStore.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdint>
@@ -25,7 +24,6 @@ class QListView;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
-class QToolBar;
 class QToolButton;
 class QTreeView;
 
@@ -52,17 +50,11 @@ class ImageListModel;
 
 namespace app {
 
+class CommandToolBar;
+class MinimumSizeFit;
 class ListThumbnails;
 class TFormProgress;
 class TFormSettings;
-
-// How much text the toolbar's buttons show; chosen by the width available.
-enum class TCommandButtonsDisplayMode
-{
-    cbtIcons,
-    cbtShort,
-    cbtLong
-};
 
 // The operator's main window: the browser panel on the left, the image list
 // with its toolbar on the right, the details pane at the right edge.
@@ -100,19 +92,8 @@ public:
     void AssignThumbnailsToLister();
     void ToolButtonInfoClick();
 
-    // --- toolbar, hints, menus
-    void SetCommandButtonsType(TCommandButtonsDisplayMode mode);
-    void PanelCommandButtonsResize();
-    TCommandButtonsDisplayMode commandButtonsMode() const { return FCommandButtonsMode; }
-    int ToolBarCommandsWithTextWidthShort = 0;
-    int ToolBarCommandsWithTextWidthLong = 0;
-    // Turns the tooltips of every toolbar button off or on (the viewer turns
-    // them off while it is open on the same display).
-    void SetToolBarButtonsHints(bool show);
+    // --- icons, menus
     void LoadIcons();
-    // The toolbar's pictures by image index.
-    const platform::ImageStore& toolbarImages() const { return ImageListFilesButtons; }
-    void PrivacyPolicy1Click();
     void About1Click();
     void Settings1Click();
     // The settings the program runs on; the dialog's, once it hands them over.
@@ -167,8 +148,8 @@ public:
     // The thumbnails of the list: their store, queue and workers.
     ListThumbnails* thumbnails() const { return Thumbnails; }
     bool firstActivationPending() const { return FFirstActivation; }
-    int browserWidth() const;
-    int detailsWidth() const;
+    int browserWidth() const { return FPaneWidths.browser(); }
+    int detailsWidth() const { return FPaneWidths.details(); }
     // Selected rows in ascending order.
     std::vector<int> selectedRows() const { return FListCommands->selectedRows(); }
     void selectRows(const std::vector<int>& rows) { FListCommands->selectRows(rows); }
@@ -181,7 +162,7 @@ public:
     QWidget* PanelListerContainer;
     QGroupBox* GroupBoxListerContainer;
     QWidget* PanelCommandButtons;
-    QToolBar* ToolBarFileIcons;
+    CommandToolBar* ToolBarFileIcons;
     QToolButton* ToolButtonReport;
     QToolButton* ToolButtonThumbnails;
     QToolButton* ToolButtonListClear;
@@ -234,13 +215,6 @@ private:
     void FormClose();
     void FormDestroy();
     void FormResize();
-    // Lowers the window's minimum, and the panels' minimum widths, to what
-    // the available area of its display holds after the frame, so that it
-    // can be maximised there; on a display big enough for them they stay as
-    // designed. Followed again when the window changes display or the
-    // display's available area changes.
-    void FitMinimumSizeToScreen();
-    void watchScreen();
     void buildControls();
     void buildToolBar();
     void buildMenus();
@@ -248,7 +222,6 @@ private:
     // Steps of the window's creation and life whose work belongs to the
     // toolbar, thumbnail, browser, viewer and about-box code, each called in
     // its place of the order.
-    void MeasureToolBarTextModes();
     void BindImageLibrary();
     void ShowSplash();
     void BuildThumbnailPlaceholder();
@@ -277,9 +250,6 @@ private:
     browser::TIntegratedBrowser* IntegratedBrowser = nullptr;
 
     platform::FileIconCache SmallIcons;
-    platform::ImageStore ImageListFilesButtons;
-    TCommandButtonsDisplayMode FCommandButtonsMode = TCommandButtonsDisplayMode::cbtLong;
-    QHash<QToolButton*, QString> FButtonHints;
     platform::ArrowKeysToFocus ApplicationEvents1;
     // The slideshow engine; its viewer windows are children of this window,
     // so that none outlives it or keeps the program running once it is closed.
@@ -290,22 +260,10 @@ private:
     ListThumbnails* Thumbnails;
     std::uint32_t FCurrentListingID = 0;
     bool FFirstActivation = true;
-    // The minimums as designed (scaled), from which FitMinimumSizeToScreen
-    // lowers what a display cannot hold.
-    QSize FDesignMinimumSize;
-    int FDesignBrowserMinimum = 0;
-    int FDesignListerMinimum = 0;
-    QMetaObject::Connection FScreenWatch;
-    QMetaObject::Connection FScreenAreaWatch;
-    // The frame the minimum was last fitted with: some window systems tell
-    // it only after the window is on screen.
-    QMargins FFittedFrame;
+    // The window's minimum fitted to its display.
+    MinimumSizeFit* FMinimumSizeFit = nullptr;
     bool FAcceptingDrops = false;
-    // Stored pane widths wait for the first show: before it the splitters
-    // have no width to divide.
-    int FPendingBrowserWidth = -1;
-    int FPendingDetailsWidth = -1;
-    void applyPendingPaneWidths();
+    PaneWidths FPaneWidths{nullptr, nullptr, nullptr}; // set once the splitters are there
 };
 
 } // namespace app

@@ -1,9 +1,11 @@
 // The image list's side of the main window: its two views and their
 // selection, and the wiring of its commands and its intake.
 
+#include "CommandToolBar.h"
 #include "UnitMain.h"
-#include "app/startup/AppPaths.h"
 #include "app/dialogs/Dialogs.h"
+#include "app/scaling/ScaleFunctions.h"
+#include "app/startup/AppPaths.h"
 #include "details/DetailsPane.h"
 #include "imagelist/ImageListModel.h"
 #include "platform/widgets/BusyCursor.h"
@@ -97,11 +99,7 @@ void TFormMain::AssignThumbnailsToLister()
 
 void TFormMain::ToolButtonInfoClick()
 {
-    if (!ToolButtonInfo->isChecked() && !ListViewEXIFTags->isHidden())
-        FPendingDetailsWidth = SplitterEXIF->sizes().value(1);
-    ListViewEXIFTags->setVisible(ToolButtonInfo->isChecked());
-    if (isVisible())
-        applyPendingPaneWidths();
+    FPaneWidths.setDetailsVisible(ToolButtonInfo->isChecked(), isVisible());
     const std::vector<int> rows = selectedRows();
     if (!ToolButtonInfo->isChecked())
         EXIFPane->clear();
@@ -134,32 +132,11 @@ void TFormMain::ListerSelectionChanged(const QItemSelection& selected,
 bool TFormMain::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == PanelCommandButtons && e->type() == QEvent::Resize)
-        PanelCommandButtonsResize();
-    if (watched == ListerReport || watched == ListerThumbnails) {
-        if (e->type() == QEvent::ShortcutOverride) {
-            // Delete and Select All are the views' own keys, whichever window
-            // is active; the list's commands only show them.
-            auto* key = static_cast<QKeyEvent*>(e);
-            if (key->matches(QKeySequence::SelectAll) ||
-                (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier)) {
-                key->accept();
-                return true;
-            }
-        } else if (e->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(e);
-            if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-                DeleteSelectedEntries();
-                return true;
-            }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-                dialogs::runReportingErrors([this] { ListerDblClick(); }); // as a double-click
-                return true;
-            }
-        } else if (e->type() == QEvent::Resize && watched == Lister->currentWidget()) {
-            ListerResize();
-        }
-    }
+        ToolBarFileIcons->fitTo(PanelCommandButtons->width() - ToolBarFileIcons->x() -
+                                scaledByDisplay(8));
+    if ((watched == ListerReport || watched == ListerThumbnails) && e->type() == QEvent::Resize &&
+        watched == Lister->currentWidget())
+        ListerResize();
     return QMainWindow::eventFilter(watched, e);
 }
 
@@ -168,7 +145,6 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e)
 void TFormMain::LoadImageList(const QString& fileName)
 {
     FIntake->load(fileName);
-    const QString rest = imagelist::missingPicturesText(FIntake->missingCount());
     StatusPanelRight->setText(imagelist::missingPicturesText(FIntake->missingCount()));
 }
 

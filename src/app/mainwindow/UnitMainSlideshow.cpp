@@ -1,11 +1,12 @@
 // The slideshow's buttons and the list's double-click, wired to the engine.
 
+#include "CommandToolBar.h"
 #include "UnitMain.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/settings/Settings.h"
 #include "console/OperatorConsole.h"
-#include "thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
+#include "thumbnails/ListThumbnails.h"
 #include "viewer/PicturePrefetcher.h"
 #include "viewer/Slideshow.h"
 
@@ -28,8 +29,10 @@ void TFormMain::connectSlideshow()
         ToolButtonSlideshowPrevious->setEnabled(true);
         ToolButtonSlideshowNext->setEnabled(true);
     });
-    connect(show, &viewer::Slideshow::viewerShown, this, [this] { SetToolBarButtonsHints(false); });
-    connect(show, &viewer::Slideshow::viewerClosed, this, [this] { SetToolBarButtonsHints(true); });
+    connect(show, &viewer::Slideshow::viewerShown, this,
+            [this] { ToolBarFileIcons->showHints(false); });
+    connect(show, &viewer::Slideshow::viewerClosed, this,
+            [this] { ToolBarFileIcons->showHints(true); });
 
     // Play and Stop wait for an entry on the list.
     const auto followList = [this] {
