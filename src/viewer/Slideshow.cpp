@@ -160,12 +160,13 @@ void Slideshow::ShowSlideShowWindow()
     }
     platform::BusyCursor busy;
     setBlanked(m_blanked);
-    if (FormViewer->isWindowed() && FormViewer->isVisible())
-        ; // a show rehearsed in a window stays there until F11 or closing
-    else if (display >= 0)
-        FormViewer->showOnDisplay(QGuiApplication::screens()[display]);
-    else
-        FormViewer->show();
+    // A show rehearsed in a window stays there until F11 or closing.
+    if (!FormViewer->isWindowed() || !FormViewer->isVisible()) {
+        if (display >= 0)
+            FormViewer->showOnDisplay(QGuiApplication::screens()[display]);
+        else
+            FormViewer->show();
+    }
     Q_EMIT viewerShown();
 }
 
@@ -669,6 +670,10 @@ bool Slideshow::eventFilter(QObject* watched, QEvent* event)
         m_refitQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_refitQueued = false;
+            // In a window the show no longer covers the operator's display.
+            if (FormViewer->isWindowed() && !m_toldWindowed)
+                Q_EMIT statusMessage(QString());
+            m_toldWindowed = FormViewer->isWindowed();
             refitCurrent();
         });
     }

@@ -222,6 +222,7 @@ private:
     QElapsedTimer m_showClock;
     QElapsedTimer m_sinceMove;
     bool m_waitingForAnimation = false;
+    bool m_toldWindowed = false;
     // The blank picture the viewer holds: its file, empty for black.
     QString m_blankPictureFile;
     void followBlankPicture();
