@@ -103,13 +103,10 @@ int runAdvance(const std::vector<std::string>& args)
                 viewer->ImgView32Preview->height(), files.size(),
                 prefetch ? "prefetching" : "no prefetching",
                 withConsole ? "console shown" : "no console");
-    // From the picture's arrival (the fade starts with it) to the console's
-    // live picture made, plus the console's painting.
+    // From the fade's first frame to the console's live picture made and painted.
     QElapsedTimer clock;
     clock.start();
-    qint64 arrived = 0, made = 0;
-    QObject::connect(&main.slideshow(), &viewer::Slideshow::pictureObtained,
-                     [&] { arrived = clock.nsecsElapsed(); });
+    qint64 made = 0;
     QObject::connect(panel, &console::OperatorConsole::liveChanged,
                      [&] { made = clock.nsecsElapsed(); });
     std::vector<double> delays;
@@ -133,14 +130,18 @@ int runAdvance(const std::vector<std::string>& args)
                 layer && layer->masterAlpha() == 0)
                 viewer->Timer1Timer();
             viewer->ImgView32Preview->repaint();
-            if (withConsole) {
-                // The viewer's own painting is not the console's delay.
-                const qint64 paintStart = clock.nsecsElapsed();
-                panel->LabelLive->repaint();
-                panel->ButtonNext->repaint();
-                delays.push_back((made - arrived + clock.nsecsElapsed() - paintStart) / 1e6);
-            }
         }));
+        if (withConsole) {
+            // The console makes its picture from the event loop right after
+            // the fade's first frame is up; the delay counts from that frame.
+            const qint64 fadeStarted = clock.nsecsElapsed();
+            made = 0;
+            QCoreApplication::processEvents();
+            panel->LabelLive->repaint();
+            panel->ButtonNext->repaint();
+            if (made > 0)
+                delays.push_back((clock.nsecsElapsed() - fadeStarted) / 1e6);
+        }
     }
     if (!delays.empty()) {
         std::sort(delays.begin(), delays.end());

@@ -3,7 +3,9 @@
 #include "ConsoleTexts.h"
 #include "imagelist/ImageListModel.h"
 #include "platform/bitmap32/Bitmap32.h"
+#include "platform/widgets/ImgView32.h"
 #include "viewer/Slideshow.h"
+#include "viewer/ViewForm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -212,7 +214,23 @@ void OperatorConsole::refreshClock()
 
 void OperatorConsole::takeLive(const platform::Bitmap32* picture)
 {
-    if (picture) {
+    // Made from the event loop, right after the advance has put its first
+    // frame up: the console never delays an advance.
+    m_liveFromViewer = picture != nullptr;
+    if (m_liveQueued)
+        return;
+    m_liveQueued = true;
+    QTimer::singleShot(0, this, &OperatorConsole::makeLive);
+}
+
+void OperatorConsole::makeLive()
+{
+    m_liveQueued = false;
+    viewer::TFormViewer* window = m_show->slideshowViewer();
+    if (m_liveFromViewer && window) {
+        // What the viewer fades in, or shows once the fade is over.
+        platform::ImgView32* view = window->ImgView32Preview;
+        const platform::Bitmap32* picture = view->layer() ? view->layer() : &view->bitmap();
         m_live = consolePicture(*picture, pictureBox());
         setLive(QPixmap::fromImage(m_live));
     } else {

@@ -71,6 +71,7 @@ protected:
 
 private:
     void takeLive(const platform::Bitmap32* picture);
+    void makeLive();
     void setLive(const QPixmap& pixmap);
     void queueRefresh();
     QSize pictureBox() const;
@@ -82,6 +83,9 @@ private:
     QImage m_live;
     int m_nextRow = -1;
     bool m_refreshQueued = false;
+    // The show put a picture up that the live picture is to be made from.
+    bool m_liveQueued = false;
+    bool m_liveFromViewer = false;
 };
 
 // The console as a band along the bottom of the operator's window: shown

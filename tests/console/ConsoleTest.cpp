@@ -289,6 +289,7 @@ TEST_F(ConsoleShow, TheConsoleDecodesNoPictureAndTakesTheLivePictureFromTheShow)
             run->SlideshowAdvance(run->slideshowViewer());
         }
         run->picturePrefetcher().waitUntilIdle();
+        QCoreApplication::processEvents(); // the console makes its picture from there
         if (console) {
             // The live picture is the viewer's, made small.
             const QImage live = console->livePicture();
