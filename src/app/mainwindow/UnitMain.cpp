@@ -405,7 +405,7 @@ void TFormMain::FormCreate()
     PanelListerContainer->setMinimumWidth(
         std::max(PanelListerContainer->minimumWidth(), iconsWidth));
     // The browser gives way first: the image list keeps room for its toolbar.
-    FMinimumSizeFit = new MinimumSizeFit(
+    FMinimumSizeFit = std::make_unique<MinimumSizeFit>(
         this, PanelBrovexContainer, PanelListerContainer,
         [this] {
             const QMargins margins = centralWidget()->layout()->contentsMargins();

@@ -260,8 +260,9 @@ private:
     ListThumbnails* Thumbnails;
     std::uint32_t FCurrentListingID = 0;
     bool FFirstActivation = true;
-    // The window's minimum fitted to its display.
-    MinimumSizeFit* FMinimumSizeFit = nullptr;
+    // The window's minimum fitted to its display; it goes with this window's
+    // own members, before the widgets are taken down.
+    std::unique_ptr<MinimumSizeFit> FMinimumSizeFit;
     bool FAcceptingDrops = false;
     PaneWidths FPaneWidths{nullptr, nullptr, nullptr}; // set once the splitters are there
 };

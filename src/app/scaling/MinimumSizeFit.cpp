@@ -9,7 +9,7 @@ namespace app {
 
 MinimumSizeFit::MinimumSizeFit(QWidget* window, QWidget* first, QWidget* second,
                                std::function<int()> around, int least)
-    : QObject(window), m_window(window), m_first(first), m_second(second),
+    : m_window(window), m_first(first), m_second(second),
       m_around(std::move(around)), m_least(least)
 {}
 

@@ -81,14 +81,6 @@ void Bitmap32::moveContentTo(Bitmap32& target)
     target.m_masterAlpha = m_masterAlpha;
 }
 
-void Bitmap32::setBackend(std::unique_ptr<MemoryBackend> backend)
-{
-    if (!backend)
-        return;
-    backend->adoptSurface(m_backend->takeSurface());
-    m_backend = std::move(backend);
-}
-
 void Bitmap32::drawTo(Bitmap32& dst, int x, int y) const
 {
     blockTransfer(dst, x, y, *this, m_drawMode, m_masterAlpha);

@@ -72,8 +72,6 @@ public:
 
     MemoryBackend& backend() { return *m_backend; }
     const MemoryBackend& backend() const { return *m_backend; }
-    // Replaces the backend; the pixels move into the new one.
-    void setBackend(std::unique_ptr<MemoryBackend> backend);
 
     // nullptr means nearest neighbour.
     const Kernel* resampler() const { return m_resampler; }

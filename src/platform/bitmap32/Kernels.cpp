@@ -175,9 +175,4 @@ const Kernel& kernelOf(KernelType type)
     return kKernels[std::size_t(int(type) - 1)];
 }
 
-std::span<const Kernel> allKernels()
-{
-    return kKernels;
-}
-
 } // namespace platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 
 namespace platform {
 
@@ -38,8 +37,5 @@ struct Kernel
 const Kernel* kernelByNumber(int number);
 
 const Kernel& kernelOf(KernelType type);
-
-// All 14 kernels in number order.
-std::span<const Kernel> allKernels();
 
 } // namespace platform

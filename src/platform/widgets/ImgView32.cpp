@@ -73,13 +73,6 @@ void ImgView32::setBitmap(const Bitmap32& picture)
     bitmapChanged();
 }
 
-void ImgView32::takeBitmap(Bitmap32&& picture)
-{
-    m_fitted = QImage();
-    picture.moveContentTo(m_bitmap);
-    bitmapChanged();
-}
-
 void ImgView32::clearBitmap()
 {
     m_fitted = QImage();

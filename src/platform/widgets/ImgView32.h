@@ -28,8 +28,6 @@ public:
     void bitmapChanged();
     // Copies `picture` into the view's bitmap.
     void setBitmap(const Bitmap32& picture);
-    // Takes the pixels of `picture` without copying.
-    void takeBitmap(Bitmap32&& picture);
     void clearBitmap();
 
     // The layer: none, or one bitmap at `location` (view pixels).
