@@ -1,13 +1,17 @@
 // vistrello-bench advance: how long a move of the slideshow takes, from the
 // "Slideshow next" command to the first fade frame painted on the viewer,
 // with the neighbouring pictures prepared ahead (the worker had the time a
-// picture stays on show) or, with --no-prefetch, prepared on the spot.
-//   vistrello-bench advance --display WxH [--no-prefetch] [--repeat N] FILES...
+// picture stays on show) or, with --no-prefetch, prepared on the spot. The
+// operator's console follows the show and is painted with it, unless
+// --no-console; with it, the delay from the picture's arrival to the
+// console's live picture painted is told as well.
+//   vistrello-bench advance --display WxH [--no-prefetch] [--no-console] [--repeat N] FILES...
 // prints advance_ms_median last.
 
 #include "BenchMain.h"
 #include "app/settings/Settings.h"
 #include "app/mainwindow/UnitMain.h"
+#include "console/OperatorConsole.h"
 #include "imaging/FreeImageLoader.h"
 #include "platform/widgets/ImgView32.h"
 #include "viewer/PicturePrefetcher.h"
@@ -16,6 +20,9 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QToolButton>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -82,9 +89,27 @@ int runAdvance(const std::vector<std::string>& args)
     viewer::TFormViewer* viewer = main.slideshow().slideshowViewer();
     viewer->Timer1.stop(); // and so are the fade steps
     viewer->TimerGIF.stop();
-    std::printf("display %dx%d, %zu pictures, %s\n", viewer->ImgView32Preview->width(),
+    const bool withConsole = std::find(args.begin(), args.end(), "--no-console") == args.end();
+    console::ConsoleDock* dock = main.operatorConsole();
+    console::OperatorConsole* panel = dock->console();
+    if (!withConsole) {
+        // The console hears nothing of the show and is off the screen.
+        QObject::disconnect(&main.slideshow(), nullptr, panel, nullptr);
+        QObject::disconnect(&main.slideshow(), nullptr, dock, nullptr);
+        dock->hide();
+    }
+    QCoreApplication::processEvents();
+    std::printf("display %dx%d, %zu pictures, %s, %s\n", viewer->ImgView32Preview->width(),
                 viewer->ImgView32Preview->height(), files.size(),
-                prefetch ? "prefetching" : "no prefetching");
+                prefetch ? "prefetching" : "no prefetching",
+                withConsole ? "console shown" : "no console");
+    // From the fade's first frame to the console's live picture made and painted.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 made = 0;
+    QObject::connect(panel, &console::OperatorConsole::liveChanged,
+                     [&] { made = clock.nsecsElapsed(); });
+    std::vector<double> delays;
 
     std::vector<double> times;
     for (int i = 0; i < repeats; ++i) {
@@ -106,6 +131,22 @@ int runAdvance(const std::vector<std::string>& args)
                 viewer->Timer1Timer();
             viewer->ImgView32Preview->repaint();
         }));
+        if (withConsole) {
+            // The console makes its picture from the event loop right after
+            // the fade's first frame is up; the delay counts from that frame.
+            const qint64 fadeStarted = clock.nsecsElapsed();
+            made = 0;
+            QCoreApplication::processEvents();
+            panel->LabelLive->repaint();
+            panel->ButtonNext->repaint();
+            if (made > 0)
+                delays.push_back((clock.nsecsElapsed() - fadeStarted) / 1e6);
+        }
+    }
+    if (!delays.empty()) {
+        std::sort(delays.begin(), delays.end());
+        std::printf("console_delay_ms_median: %.2f (slowest %.2f)\n", delays[delays.size() / 2],
+                    delays.back());
     }
     const auto counts = main.slideshow().picturePrefetcher().counts();
     std::printf("handed over: %d, prepared on the spot: %d\n", counts.handedOver,

@@ -22,6 +22,8 @@ std::optional<RemoteCommand> remoteCommand(const QKeyEvent& event)
     case Qt::Key_B:
     case Qt::Key_Period:
         return RemoteCommand::ToggleBlank;
+    case Qt::Key_Space:
+        return RemoteCommand::TogglePause;
     default:
         return std::nullopt;
     }

@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace viewer {
 
@@ -56,6 +57,9 @@ Slideshow::Slideshow(imagelist::ImageListModel* list, QItemSelectionModel* selec
     : QObject(operatorWindow), m_list(list), m_selection(selection),
       m_operatorWindow(operatorWindow), m_gifWorkers(std::make_unique<TAnimGIFWorkers>(this))
 {
+    // Precise, so that the time left that the console counts down is the
+    // time the advance comes at (a coarse timer may fire 5 % late).
+    TimerSlideShow.setTimerType(Qt::PreciseTimer);
     connect(&TimerSlideShow, &QTimer::timeout, this, &Slideshow::TimerSlideShowTimer);
     // Direct: Qt moves the windows of a removed display to the primary one
     // right after telling, and the viewer must be hidden before that.
@@ -106,10 +110,12 @@ void Slideshow::connectViewer(TFormViewer* viewer)
     connect(viewer, &TFormViewer::backwardRequested, this, &Slideshow::SlideshowBackward);
     connect(viewer, &TFormViewer::viewerClosed, this, &Slideshow::viewerWindowClosed);
     connect(viewer, &TFormViewer::blankToggleRequested, this, [this](TFormViewer* target) {
-        if (target != FormViewer)
-            return;
-        setBlanked(!m_blanked);
-        Q_EMIT blankedChanged(m_blanked);
+        if (target == FormViewer)
+            setBlanked(!m_blanked);
+    });
+    connect(viewer, &TFormViewer::pauseToggleRequested, this, [this](TFormViewer* target) {
+        if (target == FormViewer)
+            togglePause();
     });
 }
 
@@ -123,6 +129,7 @@ void Slideshow::viewerWindowClosed(TFormViewer* viewer)
         return;
     picturePrefetcher().clear();
     Stop();
+    m_showClock.invalidate();
     forgetAway();
     Q_EMIT viewerClosed();
 }
@@ -153,10 +160,13 @@ void Slideshow::ShowSlideShowWindow()
     }
     platform::BusyCursor busy;
     setBlanked(m_blanked);
-    if (display >= 0)
-        FormViewer->showOnDisplay(QGuiApplication::screens()[display]);
-    else
-        FormViewer->show();
+    // A show rehearsed in a window stays there until F11 or closing.
+    if (!FormViewer->isWindowed() || !FormViewer->isVisible()) {
+        if (display >= 0)
+            FormViewer->showOnDisplay(QGuiApplication::screens()[display]);
+        else
+            FormViewer->show();
+    }
     Q_EMIT viewerShown();
 }
 
@@ -175,15 +185,76 @@ void Slideshow::OpenPreview(int row)
     SlideshowShowImage(row, false, preview);
 }
 
+void Slideshow::followBlankPicture()
+{
+    const QString file = settings().blankPicture;
+    if (!FormViewer || file == m_blankPictureFile)
+        return;
+    // Made once for the viewer's size; the panel refits it to other sizes.
+    std::optional<platform::Bitmap32> picture;
+    if (!file.isEmpty())
+        picture = preparePicture(file, FormViewer->ImgView32Preview->size(), nullptr);
+    if (picture)
+        FormViewer->setBlankPicture(*picture);
+    else
+        FormViewer->setBlankPicture(platform::Bitmap32());
+    m_blankPictureFile = file;
+}
+
 void Slideshow::setBlanked(bool blanked)
 {
+    const bool changed = blanked != m_blanked;
     m_blanked = blanked;
-    if (!FormViewer)
-        return;
     if (blanked)
-        FormViewer->BlankOn();
-    else
-        FormViewer->BlankOff();
+        followBlankPicture();
+    if (FormViewer) {
+        if (blanked)
+            FormViewer->BlankOn();
+        else
+            FormViewer->BlankOff();
+    }
+    if (changed)
+        Q_EMIT blankedChanged(m_blanked);
+}
+
+void Slideshow::togglePause()
+{
+    if (!viewerVisible())
+        return;
+    if (TimerSlideShow.isActive()) {
+        Stop();
+        Q_EMIT statusMessage(tr("Slideshow paused; Space resumes it."));
+    } else if (settings().automaticAdvance) {
+        restartTimer();
+        Q_EMIT statusMessage(tr("Slideshow resumed."));
+    } else {
+        Q_EMIT statusMessage(tr("Manual advance: the slideshow moves on request only."));
+    }
+}
+
+bool Slideshow::swapDisplay()
+{
+    if (!viewerVisible())
+        return false;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const int operatorDisplay =
+        nearestDisplay(displayBounds(), m_operatorWindow->window()->geometry().center());
+    const int here = int(screens.indexOf(FormViewer->screen()));
+    for (int i = 1; i <= screens.size(); ++i) {
+        const int display = int((here + i) % screens.size());
+        if (display == operatorDisplay || display == here)
+            continue;
+        // The picture, the blank panel and the timer stay; the picture is
+        // made again for the new display's size.
+        FormViewer->showOnDisplay(screens[display]);
+        Q_EMIT displayChosen(display, screens[display]->name());
+        Q_EMIT statusMessage(tr("The slideshow moved to display %1 (%2).")
+                                 .arg(display + 1)
+                                 .arg(screens[display]->name()));
+        return true;
+    }
+    Q_EMIT statusMessage(tr("There is no other display for the slideshow than this window's."));
+    return false;
 }
 
 void Slideshow::CloseViewer()
@@ -203,7 +274,9 @@ void Slideshow::RemoteCommandInOperatorWindow(RemoteCommand command)
         break;
     case RemoteCommand::ToggleBlank:
         setBlanked(!m_blanked);
-        Q_EMIT blankedChanged(m_blanked);
+        break;
+    case RemoteCommand::TogglePause:
+        togglePause();
         break;
     }
 }
@@ -217,6 +290,8 @@ void Slideshow::Start()
     platform::BusyCursor busy;
     if (imagelist::selectedRows(*m_selection).empty())
         imagelist::selectRows(*m_selection, {0});
+    if (!viewerVisible())
+        m_showClock.start();
     ShowSlideShowWindow();
     // With a single display (or the choice falling on the operator's), the
     // show hides the operator's window: say so, and how to get it back.
@@ -228,18 +303,62 @@ void Slideshow::Start()
     const SlideshowSettings s = settings();
     showFirstShowable(imagelist::selectedRows(*m_selection).front(), Direction::Forward,
                       m_list->count(), s.useWatermarking, FormViewer);
-    if (s.automaticAdvance) {
-        TimerSlideShow.setInterval(s.intervalSeconds * 1000);
-        TimerSlideShow.start();
-    } else {
-        TimerSlideShow.stop();
-    }
+    if (s.automaticAdvance)
+        restartTimer();
+    else
+        Stop();
     Q_EMIT started();
 }
 
 void Slideshow::Stop()
 {
     TimerSlideShow.stop();
+    m_waitingForAnimation = false;
+    Q_EMIT scheduleChanged();
+}
+
+void Slideshow::restartTimer()
+{
+    TimerSlideShow.setInterval(settings().intervalSeconds * 1000);
+    TimerSlideShow.start();
+    m_sinceMove.start();
+    m_waitingForAnimation = false;
+    Q_EMIT scheduleChanged();
+}
+
+int Slideshow::msUntilAdvance() const
+{
+    return TimerSlideShow.isActive() ? std::max(0, TimerSlideShow.remainingTime()) : -1;
+}
+
+qint64 Slideshow::showElapsedMs() const
+{
+    return m_showClock.isValid() ? m_showClock.elapsed() : -1;
+}
+
+int Slideshow::nextRow() const
+{
+    return step(currentRow(), Direction::Forward).value_or(-1);
+}
+
+void Slideshow::waitForAnimation(const imaging::TGIFFramesList& frames)
+{
+    if (!settings().animationsFinish || !TimerSlideShow.isActive() || !m_sinceMove.isValid())
+        return;
+    // The advance comes once the loop has played, from now, and no sooner
+    // than the interval from the move: at most a minute after the move.
+    qint64 loop = 0;
+    for (const int delay : frames.GIFFrameDelays)
+        loop += std::max(0, delay);
+    const qint64 sinceMove = m_sinceMove.elapsed();
+    const qint64 interval = TimerSlideShow.interval();
+    const qint64 due = std::min<qint64>(std::max(interval, sinceMove + loop),
+                                        std::max<qint64>(interval, 60000));
+    if (due <= interval)
+        return;
+    TimerSlideShow.start(int(std::max<qint64>(0, due - sinceMove)));
+    m_waitingForAnimation = true;
+    Q_EMIT scheduleChanged();
 }
 
 void Slideshow::TimerSlideShowTimer()
@@ -269,10 +388,8 @@ void Slideshow::move(TFormViewer* FormPreview, Direction direction)
     // A move, manual or timed, starts the interval over: a presenter's
     // step back is not undone by the timer a moment later. An interval
     // changed meanwhile takes effect from here.
-    if (TimerSlideShow.isActive()) {
-        TimerSlideShow.setInterval(settings().intervalSeconds * 1000);
-        TimerSlideShow.start();
-    }
+    if (TimerSlideShow.isActive())
+        restartTimer();
     if (const std::optional<int> row = step(currentRow(), direction))
         showFirstShowable(*row, direction, m_list->count(), settings().useWatermarking,
                           FormPreview);
@@ -281,7 +398,8 @@ void Slideshow::move(TFormViewer* FormPreview, Direction direction)
 std::optional<int> Slideshow::step(int row, Direction direction) const
 {
     const int count = m_list->count();
-    return direction == Direction::Forward ? nextRow(count, row) : previousRow(count, row);
+    return direction == Direction::Forward ? viewer::nextRow(count, row)
+                                           : viewer::previousRow(count, row);
 }
 
 void Slideshow::showFirstShowable(int row, Direction direction, int tries, bool DoWatermarking,
@@ -389,6 +507,8 @@ void Slideshow::SlideshowShowImage(const QString& FileName, bool DoWatermarking,
         m_current.row = -1;
     }
     const quint64 request = ++m_current.request;
+    if (FormPreview == FormViewer)
+        Q_EMIT currentChanged();
     if (takesGifPath(FileName)) {
         // Whether it is animated is told on a worker, with the frames when
         // it is; the answer arrives as an event.
@@ -436,6 +556,10 @@ void Slideshow::showStill(quint64 request, bool refit)
             window->StepFadeAtOnce();
     } else
         window->ShowPictureAtOnce(*picture);
+    if (window == FormViewer)
+        Q_EMIT livePictureChanged(window->ImgView32Preview->layer()
+                                      ? window->ImgView32Preview->layer()
+                                      : &window->ImgView32Preview->bitmap());
 }
 
 bool Slideshow::stillWanted(quint64 request, const QPointer<TFormViewer>& target) const
@@ -463,6 +587,8 @@ bool Slideshow::event(QEvent* event)
     // With fading, the frames fade in; without, they play from the next
     // animation step on.
     m_shownFileName = m_current.fileName;
+    if (window == FormViewer)
+        waitForAnimation(*ready->GIFFramesList);
     try {
         if (settings().fade)
             window->FadeInGIFFrames(std::move(ready->GIFFramesList));
@@ -470,6 +596,8 @@ bool Slideshow::event(QEvent* event)
             window->ShowGIFFramesAtOnce(std::move(ready->GIFFramesList));
     } catch (...) {
     }
+    if (window == FormViewer)
+        Q_EMIT livePictureChanged(settings().fade ? window->ImgView32Preview->layer() : nullptr);
     return true;
 }
 
@@ -542,6 +670,10 @@ bool Slideshow::eventFilter(QObject* watched, QEvent* event)
         m_refitQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_refitQueued = false;
+            // In a window the show no longer covers the operator's display.
+            if (FormViewer->isWindowed() && !m_toldWindowed)
+                Q_EMIT statusMessage(QString());
+            m_toldWindowed = FormViewer->isWindowed();
             refitCurrent();
         });
     }
@@ -585,7 +717,7 @@ void Slideshow::screenRemoved(QScreen* screen)
         return;
     m_away = true;
     m_resumeTimer = TimerSlideShow.isActive();
-    TimerSlideShow.stop();
+    Stop();
     FormViewer->hide();
     Q_EMIT statusMessage(
         tr("Slideshow paused: its display was disconnected. It resumes when a display returns."));
@@ -608,7 +740,7 @@ void Slideshow::screenAdded()
     forgetAway();
     ShowSlideShowWindow();
     if (resume)
-        TimerSlideShow.start();
+        restartTimer();
 }
 
 void Slideshow::forgetAway()

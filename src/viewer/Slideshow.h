@@ -2,6 +2,7 @@
 
 #include "viewer/SlideshowSettings.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,11 +13,18 @@
 #include <vector>
 
 class QItemSelectionModel;
+
+namespace platform {
+class Bitmap32;
+}
 class QScreen;
 class QWidget;
 
 namespace imagelist {
 class ImageListModel;
+}
+namespace imaging {
+class TGIFFramesList;
 }
 
 namespace viewer {
@@ -63,6 +71,14 @@ public:
     // Opens a preview window on the display under the pointer with `row`'s picture.
     void OpenPreview(int row);
     void CloseViewer();
+    // Pauses automatic advance, or resumes it (in automatic advance only)
+    // with a full interval.
+    void togglePause();
+    // Moves the slideshow viewer to the next display in the system's order
+    // that is not the operator's, keeping its picture, blank state and timer,
+    // and tells the choice through displayChosen(). False when there is no
+    // such display or no viewer on screen.
+    bool swapDisplay();
     // Blacks the slideshow viewer out, or brings the picture back.
     void setBlanked(bool blanked);
     bool blanked() const { return m_blanked; }
@@ -74,6 +90,14 @@ public:
     QString currentFileName() const { return m_current.fileName; }
     // The first list row of the current file; -1 when none.
     int currentRow() const;
+    // The row the next move forward shows; -1 when it shows nothing new.
+    int nextRow() const;
+    // Milliseconds until the next automatic advance; -1 while none is due.
+    int msUntilAdvance() const;
+    // The next automatic advance waits for an animation to play through.
+    bool waitingForAnimation() const { return m_waitingForAnimation; }
+    // Milliseconds since the show on the viewer started; -1 without a show.
+    qint64 showElapsedMs() const;
     // The slideshow viewer; null until the show first starts.
     TFormViewer* slideshowViewer() const { return FormViewer; }
     bool viewerVisible() const;
@@ -95,12 +119,22 @@ Q_SIGNALS:
     // The slideshow viewer came on screen, or closed.
     void viewerShown();
     void viewerClosed();
-    // The blank state changed other than by setBlanked (a key in the viewer).
+    // The blank state changed (a key in the viewer, a command).
     void blankedChanged(bool blanked);
+    // The show took another file as current (the picture may come later).
+    void currentChanged();
     // The show has the picture it waited for (or gave up waiting).
     void pictureObtained();
     // A line for the operator's status bar; empty clears it.
     void statusMessage(const QString& text);
+    // The slideshow viewer took a picture: `picture` is what it fades in or
+    // shows, at the viewer's size; null when the picture goes up from an
+    // animation's next step. Valid for the duration of the call.
+    void livePictureChanged(const platform::Bitmap32* picture);
+    // Automatic advance started, stopped, or its next moment changed.
+    void scheduleChanged();
+    // The viewer was moved to the display at `index` called `name`.
+    void displayChosen(int index, const QString& name);
 
 protected:
     bool event(QEvent* event) override;
@@ -140,6 +174,10 @@ private:
     // Prepares the picture on show again for the viewer's new size.
     void refitCurrent();
     bool stillWanted(quint64 request, const QPointer<TFormViewer>& target) const;
+    // Starts the advance timer over with a full interval.
+    void restartTimer();
+    // With the setting on, holds the next advance until `frames` played once.
+    void waitForAnimation(const imaging::TGIFFramesList& frames);
 
     // Following the viewer's display when displays come and go.
     void screenRemoved(QScreen* screen);
@@ -180,6 +218,14 @@ private:
     QString m_skippedFirst;
     int m_skippedCount = 0;
     bool m_refitQueued = false;
+    // Since the show on the viewer started, and since the last move.
+    QElapsedTimer m_showClock;
+    QElapsedTimer m_sinceMove;
+    bool m_waitingForAnimation = false;
+    bool m_toldWindowed = false;
+    // The blank picture the viewer holds: its file, empty for black.
+    QString m_blankPictureFile;
+    void followBlankPicture();
 };
 
 } // namespace viewer

@@ -22,6 +22,10 @@ struct SlideshowSettings
     bool useWatermarking{};
     WatermarkSettings watermark;
     bool remoteKeysInMainWindow{};
+    // What "Blank display" shows: black when empty, else this picture, fitted.
+    QString blankPicture;
+    // Automatic advance waits for an animated picture to play its loop once.
+    bool animationsFinish{};
 
     bool operator==(const SlideshowSettings& other) const = default;
 };

@@ -32,7 +32,8 @@ TFormViewer::TFormViewer(bool isPreViewer, QWidget* parent)
     ImgView32Preview->setObjectName(QStringLiteral("ImgView32Preview"));
     ImgView32Preview->installEventFilter(this);
 
-    PanelBlank = new QWidget(this);
+    // Black, or the picture chosen to stand in for the show while blanked.
+    PanelBlank = new platform::ImgView32(this);
     PanelBlank->setObjectName(QStringLiteral("PanelBlank"));
     PanelBlank->setPalette(black);
     PanelBlank->setAutoFillBackground(true);
@@ -58,6 +59,10 @@ void TFormViewer::resizeEvent(QResizeEvent* event)
 
 void TFormViewer::showOnDisplay(QScreen* display)
 {
+    if (m_windowed) {
+        m_windowed = false;
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    }
     if (!windowHandle())
         create();
     QWindow* window = windowHandle();
@@ -77,6 +82,30 @@ void TFormViewer::showOnDisplay(QScreen* display)
     else
         show();
     raise();
+}
+
+void TFormViewer::setWindowed(bool windowed)
+{
+    if (windowed == m_windowed)
+        return;
+    QScreen* display = screen();
+    if (!windowed || !display) {
+        if (display)
+            showOnDisplay(display);
+        return;
+    }
+    m_windowed = true;
+    const QRect area = display->geometry();
+    const QSize size(area.width() / 3, area.width() / 3 * 9 / 16);
+    // A window with a frame, so that the window system moves and sizes it.
+    setWindowFlags(Qt::Window);
+    if (!windowHandle())
+        create();
+    windowHandle()->setScreen(display);
+    setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void TFormViewer::ShowPictureAtOnce(const platform::Bitmap32& picture)
@@ -183,10 +212,23 @@ void TFormViewer::BlankOff()
     PanelBlank->hide();
 }
 
+void TFormViewer::setBlankPicture(const platform::Bitmap32& picture)
+{
+    auto* panel = static_cast<platform::ImgView32*>(PanelBlank);
+    if (picture.empty())
+        panel->clearBitmap();
+    else
+        panel->setBitmap(picture);
+}
+
 void TFormViewer::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    if (event->key() == Qt::Key_F11 && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        setWindowed(!m_windowed);
         return;
     }
     if (const std::optional<RemoteCommand> command = remoteCommand(*event)) {
@@ -199,6 +241,9 @@ void TFormViewer::keyPressEvent(QKeyEvent* event)
             break;
         case RemoteCommand::ToggleBlank:
             Q_EMIT blankToggleRequested(this);
+            break;
+        case RemoteCommand::TogglePause:
+            Q_EMIT pauseToggleRequested(this);
             break;
         }
         return;

@@ -51,6 +51,15 @@ public:
     void FadeInGIFFrames(std::unique_ptr<imaging::TGIFFramesList> frames);
     void BlankOn();
     void BlankOff();
+    // What the blank panel shows: black, or `picture` fitted (an empty
+    // picture is black).
+    void setBlankPicture(const platform::Bitmap32& picture);
+
+    // Between full screen on its display and a window of a third of the
+    // display's width, 16:9, framed, that can be moved and sized (F11).
+    // Showing the window on a display makes it full screen again.
+    void setWindowed(bool windowed);
+    bool isWindowed() const { return m_windowed; }
 
     // Shows the window over the whole of `display`. The window is tied to
     // that display object before it shows, never to a point on it, so that
@@ -74,6 +83,8 @@ Q_SIGNALS:
     void backwardRequested(viewer::TFormViewer* target);
     // B or "." from a presentation remote.
     void blankToggleRequested(viewer::TFormViewer* target);
+    // Space.
+    void pauseToggleRequested(viewer::TFormViewer* target);
     // Emitted when the window has closed (the slideshow viewer is hidden by then).
     void viewerClosed(viewer::TFormViewer* viewer);
 
@@ -88,6 +99,8 @@ protected:
 private:
     void FormClose();
     void FinishFade();
+
+    bool m_windowed = false;
 };
 
 } // namespace viewer

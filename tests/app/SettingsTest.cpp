@@ -123,7 +123,7 @@ TEST_F(Settings, FirstRunShowsTheInitialValuesAndCreatesNoFile)
     EXPECT_EQ(form.SpinEditThumbnailsHeight->value(), 120);
     EXPECT_EQ(form.ComboBoxDisplayScaling->currentIndex(), 0);
     EXPECT_TRUE(form.CheckBoxDesktopThumbnailCache->isChecked());
-    EXPECT_EQ(form.size(), QSize(522, 617));
+    EXPECT_EQ(form.size(), QSize(522, 677));
 }
 
 TEST_F(Settings, EveryStoredKeyIsShownLiveAndWrittenBackByOK)
@@ -446,6 +446,8 @@ TEST_F(Settings, OKOnAFirstRunCreatesTheFileAndWritesEveryKeyInOrder)
                                "Fade pictures on advance",
                                "Remote control keys in main window",
                                "Desktop thumbnail cache",
+                               "Let animated pictures finish",
+                               "Blank display picture",
                                "[Display]",
                                "Use",
                                "Scaling",

@@ -213,7 +213,7 @@ TEST(Shell, EveryMenuAndItemHasItsOwnKeyAndAltOpensTheMenu)
             QTest::keyClick(popup, Qt::Key_Escape);
         QTest::keyClick(main.menuBar(), Qt::Key_Escape);
     }
-    EXPECT_EQ(menus, (QStringList{"File", "Options", "Help"}));
+    EXPECT_EQ(menus, (QStringList{"File", "Options", "Slideshow", "Help"}));
 }
 
 TEST(Shell, PrivacyPolicyNamesTheWrittenFileWhenNothingCanOpenIt)

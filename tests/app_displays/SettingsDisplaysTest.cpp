@@ -60,7 +60,7 @@ TEST(SettingsDisplays, AScaledDialogGrowsWithItsControlsAndOpensCentredOnTheScre
     app::TFormSettings form(&main);
     app::DisplayScaling = 96;
 
-    EXPECT_EQ(form.size(), QSize(653, 771)); // 522 x 617 at 125 %
+    EXPECT_EQ(form.size(), QSize(653, 846)); // 522 x 677 at 125 %
     EXPECT_EQ(form.ButtonOK->size(), QSize(94, 31));
     EXPECT_EQ(form.ComboBoxDisplay->font().pixelSize(), 14);
     form.show();

@@ -17,6 +17,7 @@
 #include "app/startup/PerUserFiles.h"
 #include "app/startup/Resources.h"
 #include "browser/IntegratedBrowser.h"
+#include "console/OperatorConsole.h"
 #include "details/DetailsListModel.h"
 #include "details/DetailsPane.h"
 #include "details/MediaInfoDll.h"
@@ -583,13 +584,14 @@ void TFormMain::LoadSettings()
     ToolButtonInfo->setChecked(layout.detailsVisible);
     if (layout.detailsVisible)
         ToolButtonInfoClick();
+    FConsole->setKeptOpen(layout.consoleKeptOpen);
 }
 
 void TFormMain::SaveSettings()
 {
     writeWindowLayout({thumbnailViewActive(), browserWidth(), detailsWidth(),
                        ListViewEXIFTags->columnWidth(0), ListViewEXIFTags->columnWidth(1),
-                       ToolButtonInfo->isChecked()});
+                       ToolButtonInfo->isChecked(), FConsole->keptOpen()});
 }
 
 // ---------------------------------------------------------------- activation

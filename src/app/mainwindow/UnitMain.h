@@ -33,6 +33,9 @@ class TFormAbout;
 namespace browser {
 class TIntegratedBrowser;
 }
+namespace console {
+class ConsoleDock;
+}
 namespace details {
 class DetailsListModel;
 class DetailsPane;
@@ -110,6 +113,8 @@ public:
     void ListerDblClick();
     void Show1Click();
     viewer::Slideshow& slideshow() const { return *FSlideshow; }
+    // The operator's console, a band along the bottom while a show runs.
+    console::ConsoleDock* operatorConsole() const { return FConsole; }
     // Hands the show a prefetcher that may already prepare its first picture.
     void setPicturePrefetcher(std::unique_ptr<viewer::PicturePrefetcher> prefetcher);
 
@@ -249,6 +254,7 @@ private:
     // The slideshow engine; its viewer windows are children of this window,
     // so that none outlives it or keeps the program running once it is closed.
     viewer::Slideshow* FSlideshow = nullptr;
+    console::ConsoleDock* FConsole = nullptr;
     ProgramSettings FSettings = defaultSettings();
     void connectSlideshow();
     ListThumbnails* Thumbnails;

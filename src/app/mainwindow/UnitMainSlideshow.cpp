@@ -3,6 +3,8 @@
 #include "CommandToolBar.h"
 #include "UnitMain.h"
 #include "app/dialogs/Dialogs.h"
+#include "app/settings/Settings.h"
+#include "console/OperatorConsole.h"
 #include "imagelist/ImageListModel.h"
 #include "thumbnails/ListThumbnails.h"
 #include "viewer/PicturePrefetcher.h"
@@ -11,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
@@ -49,6 +52,23 @@ void TFormMain::connectSlideshow()
             statusBar()->clearMessage();
         else
             statusBar()->showMessage(text);
+    });
+
+    // The operator's console and the show's menu, before Help.
+    FConsole = new console::ConsoleDock(
+        show, ListerModel,
+        [this](int row) {
+            const int slot = ListerModel->entry(row).data->ThumbnailIndex;
+            return slot >= 0 ? Thumbnails->store().pixmap(slot) : QPixmap();
+        },
+        this);
+    addDockWidget(Qt::BottomDockWidgetArea, FConsole);
+    menuBar()->insertMenu(menuBar()->actions().last(), FConsole->createMenu(this));
+    // A display chosen by the swap is kept as the settings keep one.
+    connect(show, &viewer::Slideshow::displayChosen, this, [this](int index, const QString& name) {
+        FSettings.show.displayIndex = index + 1;
+        FSettings.show.displayName = name;
+        dialogs::runReportingErrors([&] { storeDisplayChoice(index, name); });
     });
 }
 

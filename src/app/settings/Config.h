@@ -67,12 +67,17 @@ inline constexpr BoolKey SelectPictureOnAdvance{"Settings", "SelectPictureOnAdva
 inline constexpr BoolKey FadePictures{"Settings", "Fade pictures on advance", true};
 inline constexpr BoolKey RemoteKeysInMainWindow{"Settings", "Remote control keys in main window",
                                                 false};
+// What "Blank display" shows: black when empty, else this picture file.
+inline constexpr StringKey BlankPicture{"Settings", "Blank display picture", ""};
+inline constexpr BoolKey AnimationsFinish{"Settings", "Let animated pictures finish", false};
 
 inline constexpr IntKey DetailsWidth{"Window", "EXIF details width", 350};
 inline constexpr IntKey DetailsColumn0Width{"Window", "EXIF details column 0 width", 180};
 // Fills the rest of the pane; its default is always the current width.
 inline constexpr IntKey DetailsColumn1Width{"Window", "EXIF details column 1 width", 0};
 inline constexpr BoolKey DetailsVisible{"Window", "EXIF details visible", false};
+// The operator's console kept open also without a show.
+inline constexpr BoolKey ConsoleKeptOpen{"Window", "Operator console kept open", false};
 
 int read(const platform::IniFile& ini, IntKey key);
 int read(const platform::IniFile& ini, IntKey key, int currentDefault);

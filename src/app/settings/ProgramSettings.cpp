@@ -17,6 +17,8 @@ ProgramSettings defaultSettings()
     show.fade = config::FadePictures.def;
     show.useWatermarking = config::UseWatermarking.def;
     show.remoteKeysInMainWindow = config::RemoteKeysInMainWindow.def;
+    show.blankPicture = QString::fromUtf8(config::BlankPicture.def);
+    show.animationsFinish = config::AnimationsFinish.def;
     viewer::WatermarkSettings& w = show.watermark;
     w.font = QFont(QString::fromUtf8(config::WatermarkFontName.def));
     w.font.setPointSize(config::WatermarkFontSize.def);

@@ -20,7 +20,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -409,7 +411,7 @@ TFormSettings::TFormSettings(QWidget* owner)
     setWindowTitle(QStringLiteral("Settings"));
     setModal(true);
     setFont(uiFont(11, true));
-    setFixedSize(522, 617);
+    setFixedSize(522, 677);
 
     buildControls();
     setValues(defaultSettings());
@@ -426,6 +428,18 @@ TFormSettings::~TFormSettings()
 TFormSettings* FormSettings()
 {
     return theFormSettings;
+}
+
+void storeDisplayChoice(int index, const QString& name)
+{
+    const QString fileName = requirePerUserFile(GetSettingsFileName());
+    platform::CreateEmptyUnicodeFile(fileName);
+    platform::IniFile ini(fileName);
+    if (ini.unreadable())
+        return;
+    config::write(ini, config::DisplayUse, index + 1);
+    config::write(ini, config::DisplayUseName, name);
+    ini.save();
 }
 
 void TFormSettings::buildControls()
@@ -461,6 +475,16 @@ void TFormSettings::buildControls()
     CheckBoxRemoteKeysInMainWindow =
         checkBox(QStringLiteral("Remote control keys work in the main window"),
                  "CheckBoxRemoteKeysInMainWindow", g);
+    CheckBoxAnimationsFinish =
+        checkBox(QStringLiteral("Let animated pictures finish before advancing"),
+                 "CheckBoxAnimationsFinish", g);
+    CheckBoxBlankPicture =
+        checkBox(QStringLiteral("Blank display shows a picture:"), "CheckBoxBlankPicture", g);
+    EditBlankPicture = new QLineEdit(g);
+    EditBlankPicture->setObjectName(QStringLiteral("EditBlankPicture"));
+    EditBlankPicture->setPlaceholderText(QStringLiteral("black"));
+    ButtonBlankPicture = button(QStringLiteral("..."), "ButtonBlankPicture", g);
+    ButtonBlankPicture->setFixedWidth(30);
     {
         auto* column = columnLayout(g);
         column->addWidget(RadioButtonSlideShowAutomaticAdvance);
@@ -471,6 +495,10 @@ void TFormSettings::buildControls()
         column->addWidget(CheckBoxSelectOnAdvance);
         column->addWidget(CheckBoxFade);
         column->addWidget(CheckBoxRemoteKeysInMainWindow);
+        column->addWidget(CheckBoxAnimationsFinish);
+        auto* blank = rowLayout({CheckBoxBlankPicture, EditBlankPicture, ButtonBlankPicture});
+        blank->setStretch(1, 1);
+        column->addLayout(blank);
     }
     settings->addWidget(GroupBoxJPEGCompression);
 
@@ -619,6 +647,15 @@ void TFormSettings::buildControls()
     });
     connect(RadioButtonSlideshowManualAdvance, &QRadioButton::toggled, this,
             &TFormSettings::UpdateSlideshowControls);
+    connect(CheckBoxBlankPicture, &QCheckBox::toggled, EditBlankPicture, &QWidget::setEnabled);
+    connect(CheckBoxBlankPicture, &QCheckBox::toggled, ButtonBlankPicture, &QWidget::setEnabled);
+    connect(ButtonBlankPicture, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Picture for a blanked display"), EditBlankPicture->text(),
+            QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff *.webp);;All files (*)"));
+        if (!file.isEmpty())
+            EditBlankPicture->setText(file);
+    });
 }
 
 void TFormSettings::FormCreate()
@@ -731,6 +768,11 @@ void TFormSettings::LoadSettings()
     CheckBoxFade->setChecked(config::read(ini, config::FadePictures, CheckBoxFade->isChecked()));
     CheckBoxRemoteKeysInMainWindow->setChecked(config::read(
         ini, config::RemoteKeysInMainWindow, CheckBoxRemoteKeysInMainWindow->isChecked()));
+    CheckBoxAnimationsFinish->setChecked(
+        config::read(ini, config::AnimationsFinish, CheckBoxAnimationsFinish->isChecked()));
+    const QString blank = config::read(ini, config::BlankPicture);
+    CheckBoxBlankPicture->setChecked(!blank.isEmpty());
+    EditBlankPicture->setText(blank);
 }
 
 void TFormSettings::SaveSettings()
@@ -767,6 +809,8 @@ void TFormSettings::SaveSettings()
                   ComboBoxDisplay->currentIndex() > 0 ? FDisplayName : QString());
     config::write(ini, config::RemoteKeysInMainWindow, CheckBoxRemoteKeysInMainWindow->isChecked());
     config::write(ini, config::DesktopThumbnailCache, CheckBoxDesktopThumbnailCache->isChecked());
+    config::write(ini, config::AnimationsFinish, CheckBoxAnimationsFinish->isChecked());
+    config::write(ini, config::BlankPicture, values().show.blankPicture);
 
     ini.save();
 }
@@ -832,6 +876,9 @@ ProgramSettings TFormSettings::values() const
     show.fade = CheckBoxFade->isChecked();
     show.useWatermarking = CheckBoxUseWatermarking->isChecked();
     show.remoteKeysInMainWindow = CheckBoxRemoteKeysInMainWindow->isChecked();
+    show.animationsFinish = CheckBoxAnimationsFinish->isChecked();
+    show.blankPicture = CheckBoxBlankPicture->isChecked() ? EditBlankPicture->text().trimmed()
+                                                          : QString();
     viewer::WatermarkSettings& w = show.watermark;
     w.font = FontDialogWatermark.Font;
     w.color = colorFromStored(FontDialogWatermark.Color);
@@ -862,6 +909,12 @@ void TFormSettings::setValues(const ProgramSettings& s)
     CheckBoxFade->setChecked(show.fade);
     CheckBoxUseWatermarking->setChecked(show.useWatermarking);
     CheckBoxRemoteKeysInMainWindow->setChecked(show.remoteKeysInMainWindow);
+    CheckBoxAnimationsFinish->setChecked(show.animationsFinish);
+    CheckBoxBlankPicture->setChecked(!show.blankPicture.isEmpty());
+    EditBlankPicture->setEnabled(!show.blankPicture.isEmpty());
+    ButtonBlankPicture->setEnabled(!show.blankPicture.isEmpty());
+    if (!show.blankPicture.isEmpty())
+        EditBlankPicture->setText(show.blankPicture);
     const viewer::WatermarkSettings& w = show.watermark;
     FontDialogWatermark.Font = w.font;
     FontDialogWatermark.Color = storedFromColor(w.color);

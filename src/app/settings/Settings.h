@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -91,6 +92,10 @@ public:
     QCheckBox* CheckBoxSelectOnAdvance;
     QCheckBox* CheckBoxFade;
     QCheckBox* CheckBoxRemoteKeysInMainWindow;
+    QCheckBox* CheckBoxAnimationsFinish;
+    QCheckBox* CheckBoxBlankPicture;
+    QLineEdit* EditBlankPicture;
+    QPushButton* ButtonBlankPicture;
 
     QGroupBox* GroupBoxWatermarking;
     QCheckBox* CheckBoxUseWatermarking;
@@ -149,5 +154,9 @@ private:
 // The settings dialog of the running program; null before it is created and
 // after it is destroyed.
 TFormSettings* FormSettings();
+
+// Keeps the slideshow's display, chosen elsewhere than in the dialog (the
+// swap command), in the configuration file: its index + 1 and its name.
+void storeDisplayChoice(int index, const QString& name);
 
 } // namespace app

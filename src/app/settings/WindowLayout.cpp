@@ -18,6 +18,7 @@ WindowLayout readWindowLayout(const WindowLayout& current)
     layout.detailsColumn0 = config::read(ini, config::DetailsColumn0Width, current.detailsColumn0);
     layout.detailsColumn1 = config::read(ini, config::DetailsColumn1Width, current.detailsColumn1);
     layout.detailsVisible = config::read(ini, config::DetailsVisible, current.detailsVisible);
+    layout.consoleKeptOpen = config::read(ini, config::ConsoleKeptOpen);
     return layout;
 }
 
@@ -41,6 +42,7 @@ void writeWindowLayout(const WindowLayout& layout)
     config::write(ini, config::DetailsColumn0Width, layout.detailsColumn0);
     config::write(ini, config::DetailsColumn1Width, layout.detailsColumn1);
     config::write(ini, config::DetailsVisible, layout.detailsVisible);
+    config::write(ini, config::ConsoleKeptOpen, layout.consoleKeptOpen);
     ini.save();
 }
 

@@ -15,6 +15,8 @@ struct WindowLayout
     int detailsColumn0 = 0;
     int detailsColumn1 = 0;
     bool detailsVisible = false;
+    // The operator's console kept open also without a show.
+    bool consoleKeptOpen = false;
 };
 
 // The arrangement in the configuration file; what the file lacks comes from
