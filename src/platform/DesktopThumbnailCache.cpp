@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -91,16 +92,31 @@ std::optional<QByteArray> readRegular(const QString& path, qint64 maxBytes)
     return result;
 }
 
+// A new file `folder`/`name`.XXXXXX of mode 0600 for writing, its name in
+// `path`; -1 with errno set when none can be made. The descriptor comes from
+// open() itself, which the thread sanitizer follows (mkostemp it does not,
+// and a descriptor number reused across threads then looks like a race).
+int createTemporary(const QString& folder, const QString& name, QByteArray& path)
+{
+    const QByteArray stem = QFile::encodeName(folder + QLatin1Char('/') + name) + '.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // Writes `bytes` to `folder`/`name` through a temporary file beside it,
 // mode 0600, renamed into place; the folders are made when missing.
 bool writeAtomically(const QString& folder, const QString& name, const QByteArray& bytes)
 {
-    QByteArray temporary = QFile::encodeName(folder + QLatin1Char('/') + name) + ".XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && makeFolders(folder)) {
-        temporary = QFile::encodeName(folder + QLatin1Char('/') + name) + ".XXXXXX";
-        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    }
+    QByteArray temporary;
+    int fd = createTemporary(folder, name, temporary);
+    if (fd < 0 && errno == ENOENT && makeFolders(folder))
+        fd = createTemporary(folder, name, temporary);
     if (fd < 0)
         return false;
     bool ok = ::fchmod(fd, 0600) == 0;

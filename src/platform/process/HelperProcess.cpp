@@ -158,14 +158,14 @@ void* mapSealedMemory(int fd, std::size_t size)
     if (size == 0 || seals < 0 || (seals & kFixedSize) != kFixedSize ||
         sharedMemorySize(fd) < std::int64_t(size))
         return nullptr;
-    void* mapped =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     return mapped == MAP_FAILED ? nullptr : mapped;
 }
 
 std::int64_t sharedMemorySize(int fd)
 {
-    struct stat status{};
+    struct stat status
+    {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return -1;
     return std::int64_t(status.st_size);
@@ -175,8 +175,8 @@ MappedMemory::MappedMemory(int fd, std::size_t size, bool writable)
 {
     if (size == 0)
         return;
-    void* mapped = ::mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
-                          fd, 0);
+    void* mapped =
+        ::mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED)
         return;
     m_data = mapped;
@@ -236,30 +236,40 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const QString& program,
 
 HelperProcess::~HelperProcess()
 {
-    if (!m_reaped) {
-        kill();
-        reap();
-    }
+    kill();
+    reap();
 }
 
 void HelperProcess::kill()
 {
-    // Until it is reaped, the process keeps its number, so the signal
-    // cannot reach another one.
+    const std::lock_guard guard(m_reapLock);
     if (!m_reaped)
         ::kill(m_pid, SIGKILL);
 }
 
 QString HelperProcess::reap()
 {
-    if (m_reaped)
-        return QStringLiteral("ended");
+    {
+        const std::lock_guard guard(m_reapLock);
+        if (m_reaped)
+            return QStringLiteral("ended");
+    }
+    // Waits for the end without reaping, so that the number stays this
+    // process's while kill() may still be sent to it.
+    siginfo_t ended{};
+    while (::waitid(P_PID, id_t(m_pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
     int status = 0;
     pid_t got;
-    do
-        got = ::waitpid(m_pid, &status, 0);
-    while (got < 0 && errno == EINTR);
-    m_reaped = true;
+    {
+        const std::lock_guard guard(m_reapLock);
+        if (m_reaped)
+            return QStringLiteral("ended");
+        do
+            got = ::waitpid(m_pid, &status, 0);
+        while (got < 0 && errno == EINTR);
+        m_reaped = true;
+    }
     m_socket.reset();
     if (got != m_pid)
         return QStringLiteral("ended");

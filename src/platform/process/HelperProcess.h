@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <sys/types.h>
 
 // Helper processes that serve requests over a Unix socket: starting and
@@ -116,6 +117,11 @@ private:
 
     pid_t m_pid;
     UniqueFd m_socket;
+    // kill() may come from another thread than reap(): the flag and the
+    // signal go under the lock, and the process keeps its number until the
+    // lock is held to reap it, so a signal never reaches a process that
+    // took the number over.
+    std::mutex m_reapLock;
     bool m_reaped = false;
 };
 
