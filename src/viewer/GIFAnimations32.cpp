@@ -4,6 +4,8 @@
 #include "platform/geometry/Fitting.h"
 #include "platform/system/ThreadHandOver.h"
 
+#include <QRunnable>
+
 #include <QCoreApplication>
 #include <atomic>
 
@@ -63,12 +65,14 @@ void TAnimGIFWorkers::run(std::function<TAnimGIFReadyEvent*()> work)
 {
     ++gPending;
     QObject* receiver = m_receiver;
-    // The pool hands the task to one of its threads with Qt's own locks.
-    platform::handingOver(this);
-    m_pool.start([this, receiver, work = std::move(work)] {
+    // The pool hands the task to one of its threads with Qt's own locks; the
+    // task is whole before it is handed over.
+    QRunnable* task = QRunnable::create([this, receiver, work = std::move(work)] {
         platform::handedOver(this);
         platform::postHandOver(receiver, work());
     });
+    platform::handingOver(this);
+    m_pool.start(task);
 }
 
 int pendingBackgroundGIFDecodings()
