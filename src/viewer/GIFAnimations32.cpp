@@ -4,9 +4,8 @@
 #include "platform/geometry/Fitting.h"
 #include "platform/system/ThreadHandOver.h"
 
-#include <QRunnable>
-
 #include <QCoreApplication>
+#include <QRunnable>
 #include <atomic>
 
 namespace viewer {
