@@ -60,17 +60,37 @@ void TAnimGIFWorkers::Decode(const QString& FileName, QSize view, quint64 reques
     });
 }
 
+namespace {
+
+// What the interface thread hands to the pool's threads: a task is whole
+// before it is handed over, and its thread takes the hand-over before it
+// touches any of it (Qt's pool passes it on with locks the thread sanitizer
+// does not see).
+char gTaskHandOver;
+
+class HandedOverTask : public QRunnable
+{
+public:
+    explicit HandedOverTask(std::function<void()> work) : m_work(std::move(work)) {}
+    void run() override
+    {
+        platform::handedOver(&gTaskHandOver);
+        m_work();
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
 void TAnimGIFWorkers::run(std::function<TAnimGIFReadyEvent*()> work)
 {
     ++gPending;
     QObject* receiver = m_receiver;
-    // The pool hands the task to one of its threads with Qt's own locks; the
-    // task is whole before it is handed over.
-    QRunnable* task = QRunnable::create([this, receiver, work = std::move(work)] {
-        platform::handedOver(this);
-        platform::postHandOver(receiver, work());
-    });
-    platform::handingOver(this);
+    auto* task = new HandedOverTask(
+        [receiver, work = std::move(work)] { platform::postHandOver(receiver, work()); });
+    platform::handingOver(&gTaskHandOver);
     m_pool.start(task);
 }
 
