@@ -85,24 +85,21 @@ bool decodeQtJpeg(const DecodeRequest& request, DecodeSource& source, DecodedPic
 // True for the formats Qt reads with its own code (PNG, BMP, the portable
 // bitmaps, GIF, icons) or with libjpeg; the others come from image plugins
 // around third-party libraries (TIFF, WebP, MNG, ...).
-bool qtOwnFormat(const QString& fileName)
+bool qtOwnFormat(DecodeSource& source)
 {
     static const QSet<QByteArray> own{"png", "bmp", "pbm", "pgm", "ppm",  "xbm",
                                       "xpm", "gif", "ico", "cur", "jpeg", "jpg"};
-    QImageReader reader(fileName);
-    return own.contains(reader.format().toLower());
+    return own.contains(source.qtFormat());
 }
 
-bool decodeQt(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
+bool decodeQt(const DecodeRequest& request, DecodeSource& source, DecodedPicture& out)
 {
-    return qtOwnFormat(request.fileName) &&
-           platform::loadBitmap32FromFile(request.fileName, out.bitmap);
+    return qtOwnFormat(source) && platform::loadBitmap32FromFile(request.fileName, out.bitmap);
 }
 
-bool decodeQtPlugins(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
+bool decodeQtPlugins(const DecodeRequest& request, DecodeSource& source, DecodedPicture& out)
 {
-    return !qtOwnFormat(request.fileName) &&
-           platform::loadBitmap32FromFile(request.fileName, out.bitmap);
+    return !qtOwnFormat(source) && platform::loadBitmap32FromFile(request.fileName, out.bitmap);
 }
 
 bool decodeFreeImage(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
@@ -135,12 +132,8 @@ enum class NewerFormat
 // Larger files of the newer formats are not read.
 constexpr qint64 kMaxNewerFileBytes = platform::kMaxBitmapBytes;
 
-NewerFormat newerFormatOf(const QString& fileName)
+NewerFormat newerFormatOf(const QString& fileName, const QByteArray& head)
 {
-    const std::unique_ptr<QFile> file = platform::openRegularFile(fileName);
-    if (!file)
-        return NewerFormat::None;
-    const QByteArray head = file->read(16);
     if (formats::looksLikeHeif(head))
         return NewerFormat::Heif;
     if (formats::looksLikeJxl(head))
@@ -148,6 +141,12 @@ NewerFormat newerFormatOf(const QString& fileName)
     if (formats::hasRawSuffix(fileName))
         return NewerFormat::Raw;
     return NewerFormat::None;
+}
+
+QByteArray headOf(const QString& fileName)
+{
+    const std::unique_ptr<QFile> file = platform::openRegularFile(fileName);
+    return file ? file->read(16) : QByteArray();
 }
 
 std::optional<QByteArray> fileBytes(const QString& fileName)
@@ -168,9 +167,9 @@ formats::FormatRequest formatRequest(const DecodeRequest& request)
 
 template <NewerFormat kFormat, std::optional<platform::PixelBuffer> (*kDecode)(
                                    QByteArrayView, const formats::FormatRequest&)>
-bool decodeNewer(const DecodeRequest& request, DecodeSource&, DecodedPicture& out)
+bool decodeNewer(const DecodeRequest& request, DecodeSource& source, DecodedPicture& out)
 {
-    if (newerFormatOf(request.fileName) != kFormat)
+    if (newerFormatOf(request.fileName, source.head()) != kFormat)
         return false;
     const std::optional<QByteArray> bytes = fileBytes(request.fileName);
     if (!bytes)
@@ -190,7 +189,7 @@ bool decodeNewer(const DecodeRequest& request, DecodeSource&, DecodedPicture& ou
 template <NewerFormat kFormat, std::optional<formats::FormatInfo> (*kInfo)(QByteArrayView)>
 bool newerInfo(const DecodeRequest& request, PictureInfo& out)
 {
-    if (newerFormatOf(request.fileName) != kFormat)
+    if (newerFormatOf(request.fileName, headOf(request.fileName)) != kFormat)
         return false;
     const std::optional<QByteArray> bytes = fileBytes(request.fileName);
     if (!bytes)
@@ -242,6 +241,20 @@ const QByteArray* DecodeSource::jpegBytes(qint64 maxBytes)
     return m_jpeg ? &*m_jpeg : nullptr;
 }
 
+const QByteArray& DecodeSource::head()
+{
+    if (!m_head)
+        m_head = headOf(m_fileName);
+    return *m_head;
+}
+
+const QByteArray& DecodeSource::qtFormat()
+{
+    if (!m_qtFormat)
+        m_qtFormat = QImageReader(m_fileName).format().toLower();
+    return *m_qtFormat;
+}
+
 std::span<const Decoder> decoderChain()
 {
     return chain();
@@ -287,7 +300,7 @@ std::optional<DecodedPicture> decodePicture(const DecodeRequest& request)
 
 int orientationToApply(const QString& fileName)
 {
-    if (newerFormatOf(fileName) != NewerFormat::None)
+    if (newerFormatOf(fileName, headOf(fileName)) != NewerFormat::None)
         return 1;
     return platform::exif::readOrientationFromFile(fileName).value_or(1);
 }

@@ -64,11 +64,19 @@ public:
     // The whole file when it is a JPEG of at most `maxBytes` bytes (see
     // ReadJpegFile); null otherwise.
     const QByteArray* jpegBytes(qint64 maxBytes);
+    // The file's first 16 bytes (fewer when it is shorter, none when it
+    // cannot be opened), by which the newer formats are known.
+    const QByteArray& head();
+    // The format Qt's image readers take the file for ("png", "tiff", ...;
+    // empty when none), lower case.
+    const QByteArray& qtFormat();
 
 private:
     const QString& m_fileName;
     bool m_read = false;
     std::optional<QByteArray> m_jpeg;
+    std::optional<QByteArray> m_head;
+    std::optional<QByteArray> m_qtFormat;
 };
 
 // Where a decoder runs. Third-party decoders that read whole files run in a
