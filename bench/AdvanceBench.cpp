@@ -9,8 +9,8 @@
 // prints advance_ms_median last.
 
 #include "BenchMain.h"
-#include "app/settings/Settings.h"
 #include "app/mainwindow/UnitMain.h"
+#include "app/settings/Settings.h"
 #include "console/OperatorConsole.h"
 #include "imaging/FreeImageLoader.h"
 #include "platform/widgets/ImgView32.h"
@@ -21,12 +21,12 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QToolButton>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <qpa/qplatformnativeinterface.h>

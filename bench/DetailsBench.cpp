@@ -32,8 +32,8 @@ int run(const std::vector<std::string>& args)
     for (const std::string& f : bench::positional(args, {"--repeats"}))
         files.push_back(QString::fromStdString(f));
     if (files.empty() || repeats < 1) {
-        std::fprintf(stderr,
-                     "usage: vistrello-bench details [--repeats N] [--no-mediainfo] [--in-process] FILE...\n");
+        std::fprintf(stderr, "usage: vistrello-bench details [--repeats N] [--no-mediainfo] "
+                             "[--in-process] FILE...\n");
         return 2;
     }
     imaging::LoadFreeImageLibrary();

@@ -20,8 +20,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -205,7 +205,8 @@ const BenchCommand kSaveList{
             w.main->AddFileInfo(p);
         const QString list = fixture.home.filePath(QStringLiteral("saved.txt"));
         double cpu = 0;
-        const double ms = medianWithCpu(5, [&] { w.main->SaveImageList(list); }, cpu);
+        const double ms = medianWithCpu(
+            5, [&] { w.main->SaveImageList(list); }, cpu);
         std::printf("files: %d, list file %lld bytes\ninterface thread processor time: %.1f "
                     "ms\nsavelist_ms_median: %.1f\n",
                     int(fixture.paths.size()), qlonglong(QFileInfo(list).size()), cpu, ms);

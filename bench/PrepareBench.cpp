@@ -45,7 +45,8 @@ double vipsthumbnailMedianMs(const QString& file, int w, int h, int repeats)
 
 int runPrepare(const std::vector<std::string>& args)
 {
-    const std::vector<std::string> files = bench::positional(args, {"--display", "--repeat", "--decoders"});
+    const std::vector<std::string> files =
+        bench::positional(args, {"--display", "--repeat", "--decoders"});
     int w = 0, h = 0;
     if (files.size() != 1 || !parseSize(bench::option(args, "--display", "1920x1080"), w, h)) {
         std::fprintf(stderr, "prepare: give one picture file and --display WxH\n");
@@ -108,9 +109,9 @@ int runPrepare(const std::vector<std::string>& args)
     return 0;
 }
 
-const BenchCommand kPrepare{
-    "prepare",
-    "FILE --display WxH [--repeat N] [--watermark] [--vipsthumbnail] "
-    "[--decoders helper|in-process|both]", runPrepare};
+const BenchCommand kPrepare{"prepare",
+                            "FILE --display WxH [--repeat N] [--watermark] [--vipsthumbnail] "
+                            "[--decoders helper|in-process|both]",
+                            runPrepare};
 
 } // namespace

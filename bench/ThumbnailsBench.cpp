@@ -121,7 +121,8 @@ class Bench
 {
 public:
     Bench(QSize size, int workers)
-        : thumbs(&model, [this] { return listing; }, [] { return true; })
+        : thumbs(
+              &model, [this] { return listing; }, [] { return true; })
     {
         if (workers > 0)
             thumbs.setWorkerCount(workers);
@@ -266,8 +267,8 @@ int runThumbnails(const std::vector<std::string>& args)
     const std::vector<std::string> dirs =
         bench::positional(args, {"--size", "--workers", "--repeats", "--rss", "--scroll"});
     QSize size;
-    const QStringList wh = QString::fromStdString(bench::option(args, "--size", "160x120"))
-                               .split(QLatin1Char('x'));
+    const QStringList wh =
+        QString::fromStdString(bench::option(args, "--size", "160x120")).split(QLatin1Char('x'));
     if (wh.size() == 2)
         size = QSize(wh[0].toInt(), wh[1].toInt());
     if (dirs.size() != 1 || size.isEmpty()) {
@@ -349,11 +350,12 @@ int runThumbnails(const std::vector<std::string>& args)
     }
     if (scrollEntries > 0) {
         const Scroll scroll = bench.scroll(files, scrollEntries);
-        std::printf("scroll: %d entries added and laid out in %.0f ms; %d steps, longest step "
-                    "%.1f ms, longest main-thread gap %.1f ms (%.1f ms of its own processor time), %d "
-                    "thumbnails placed meanwhile\n",
-                    scrollEntries, scroll.addMs, scroll.steps, scroll.maxStepMs, scroll.maxGapMs,
-                    scroll.maxCpuGapMs, scroll.placedMeanwhile);
+        std::printf(
+            "scroll: %d entries added and laid out in %.0f ms; %d steps, longest step "
+            "%.1f ms, longest main-thread gap %.1f ms (%.1f ms of its own processor time), %d "
+            "thumbnails placed meanwhile\n",
+            scrollEntries, scroll.addMs, scroll.steps, scroll.maxStepMs, scroll.maxGapMs,
+            scroll.maxCpuGapMs, scroll.placedMeanwhile);
     }
     std::printf("max_main_thread_cpu_in_gap_ms: %.1f\n", maxCpuGap);
     std::printf("idle_main_thread_gap_ms: %.1f\n", idleGap);
@@ -380,9 +382,9 @@ int runThumbnails(const std::vector<std::string>& args)
     return 0;
 }
 
-const BenchCommand kThumbnails{
-    "thumbnails",
-    "DIR --size WxH [--workers N] [--repeats N] [--vipsthumbnail] [--rss N] [--scroll N] [--in-process] [--cache]",
-    runThumbnails};
+const BenchCommand kThumbnails{"thumbnails",
+                               "DIR --size WxH [--workers N] [--repeats N] [--vipsthumbnail] "
+                               "[--rss N] [--scroll N] [--in-process] [--cache]",
+                               runThumbnails};
 
 } // namespace

@@ -20,7 +20,10 @@ QString clockText(qint64 ms)
     const qint64 seconds = std::max<qint64>(0, ms) / 1000;
     const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
     if (h > 0)
-        return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QChar(u'0')).arg(s, 2, 10, QChar(u'0'));
+        return QStringLiteral("%1:%2:%3")
+            .arg(h)
+            .arg(m, 2, 10, QChar(u'0'))
+            .arg(s, 2, 10, QChar(u'0'));
     return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QChar(u'0'));
 }
 
@@ -32,7 +35,8 @@ QString countdownText(int msLeft, bool automaticAdvance, bool waitingForAnimatio
     // To the nearest second: the timer's own rounding may add a millisecond.
     const QString left = clockText((qint64(msLeft) + 500) / 1000 * 1000);
     return waitingForAnimation
-               ? QCoreApplication::translate("console", "%1 (the animation plays through)").arg(left)
+               ? QCoreApplication::translate("console", "%1 (the animation plays through)")
+                     .arg(left)
                : left;
 }
 

@@ -7,9 +7,9 @@
 #include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>

@@ -113,8 +113,8 @@ double toDateTimeValue(qint64 msecsSinceEpoch)
     const std::optional<platform::LocalTime> local = platform::localTimeOf(msecsSinceEpoch);
     if (!local)
         return toDateTimeValue(QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch));
-    const qint64 days = QDate(local->year, local->month, local->day).toJulianDay() -
-                        epoch().date().toJulianDay();
+    const qint64 days =
+        QDate(local->year, local->month, local->day).toJulianDay() - epoch().date().toJulianDay();
     return double(days) + local->msecsSinceStartOfDay / 86400000.0;
 }
 

@@ -25,8 +25,17 @@ using platform::HelperProcess;
 using platform::UniqueFd;
 using namespace std::chrono_literals;
 
-enum class Kind : quint8 { Decode, Info, Text };
-enum class Answer : quint8 { Done, Declined };
+enum class Kind : quint8
+{
+    Decode,
+    Info,
+    Text
+};
+enum class Answer : quint8
+{
+    Done,
+    Declined
+};
 
 // A helper that ran out of memory ends with this code.
 constexpr int kOutOfMemoryExit = 3;
@@ -84,9 +93,8 @@ public:
     std::unique_ptr<HelperProcess> acquire()
     {
         std::unique_lock lock(m_mutex);
-        m_free.wait(lock, [&] {
-            return m_stopped || !m_idle.empty() || m_running < m_settings.count;
-        });
+        m_free.wait(lock,
+                    [&] { return m_stopped || !m_idle.empty() || m_running < m_settings.count; });
         if (m_stopped)
             return nullptr;
         std::unique_ptr<HelperProcess> helper;
@@ -127,8 +135,7 @@ public:
         std::unique_ptr<HelperProcess> replacement = stopped() ? nullptr : start();
         {
             const std::lock_guard lock(m_mutex);
-            if (replacement && !m_stopped &&
-                int(m_idle.size()) + m_running < m_settings.count)
+            if (replacement && !m_stopped && int(m_idle.size()) + m_running < m_settings.count)
                 m_idle.push_back(std::move(replacement));
         }
         m_free.notify_one();
@@ -236,8 +243,9 @@ HelperOutcome ask(const Request& request, const std::atomic<bool>* cancel, QByte
     const QString ending = helper->reap();
     if (!pool->stopped() && !givenUp) {
         if (timedOut)
-            logFailure(request, QStringLiteral("passed its deadline of %1 ms and was ended")
-                                    .arg(deadline.count()));
+            logFailure(
+                request,
+                QStringLiteral("passed its deadline of %1 ms and was ended").arg(deadline.count()));
         else if (ending == QStringLiteral("exited with code %1").arg(kOutOfMemoryExit))
             logFailure(request, QStringLiteral("ran out of memory"));
         else
@@ -326,9 +334,8 @@ void startOwnDecoderHelpers(int count)
 {
     // The kernel resolves the name in the starting process, so it names this
     // executable even once its file was replaced.
-    startDecoderHelpers({QStringLiteral("/proc/self/exe"),
-                         {QString::fromLatin1(kDecoderHelperOption)},
-                         count});
+    startDecoderHelpers(
+        {QStringLiteral("/proc/self/exe"), {QString::fromLatin1(kDecoderHelperOption)}, count});
 }
 
 void startDecoderHelpers(const DecoderHelperSettings& settings)
@@ -375,8 +382,7 @@ bool decoderHelpersInUse()
     return g_inUse;
 }
 
-HelperOutcome decodeInHelper(const char* decoder, const DecodeRequest& request,
-                             DecodedPicture& out)
+HelperOutcome decodeInHelper(const char* decoder, const DecodeRequest& request, DecodedPicture& out)
 {
     QByteArray answer;
     UniqueFd memory;

@@ -66,7 +66,8 @@ bool decoderHelpersStarted();
 // helpers no longer run in this process.
 bool decoderHelpersInUse();
 
-enum class HelperOutcome {
+enum class HelperOutcome
+{
     Done,     // the helper answered with a result
     Declined, // the decoder (or reader) has nothing for this file
     Failed,   // the helper passed its deadline, died or was stopped

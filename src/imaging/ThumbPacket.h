@@ -64,8 +64,7 @@ class TThumbnailReadyEvent : public QEvent
 public:
     explicit TThumbnailReadyEvent(std::unique_ptr<TThumbPacket> packet)
         : QEvent(WM_THUMBNAIL_READY), m_packet(std::move(packet))
-    {
-    }
+    {}
     ~TThumbnailReadyEvent() override { platform::handedOver(this); }
     std::unique_ptr<TThumbPacket> takePacket() { return std::move(m_packet); }
 

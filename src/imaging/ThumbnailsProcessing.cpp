@@ -76,10 +76,8 @@ bool MakeThumbnail(const QString& fileName, platform::Bitmap32& thumbnail, int w
     }
 
     platform::Bitmap32& source = decoded->bitmap;
-    platform::applyExifOrientation(
-        source, decoded->orientation
-                    ? *decoded->orientation
-                    : orientationToApply(fileName));
+    platform::applyExifOrientation(source, decoded->orientation ? *decoded->orientation
+                                                                : orientationToApply(fileName));
     if (side > 0) {
         // The picture decodes at least at `side` unless it is smaller: then
         // it is the whole picture.

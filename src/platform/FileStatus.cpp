@@ -24,8 +24,8 @@ std::optional<FileStatus> fileStatus(const QString& path)
     if (name.isEmpty() || name.contains('\0'))
         return std::nullopt;
     struct statx st = {};
-    if (statx(AT_FDCWD, name.constData(), AT_STATX_SYNC_AS_STAT,
-              STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+    if (statx(AT_FDCWD, name.constData(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
+              &st) != 0)
         return std::nullopt;
     FileStatus status;
     status.regularFile = S_ISREG(st.stx_mode);

@@ -20,7 +20,8 @@ enum class RemoteCommand
 
 // The command of a key that presentation remotes send: Page Down and Right
 // advance, Page Up and Left go back, B and "." black the display out or back
-// in, Space pauses or resumes automatic advance. nullopt for any other key or with Ctrl, Alt or Meta held.
+// in, Space pauses or resumes automatic advance. nullopt for any other key or with Ctrl, Alt or
+// Meta held.
 std::optional<RemoteCommand> remoteCommand(const QKeyEvent& event);
 
 // Turns remote keys pressed anywhere in `window` into commands while

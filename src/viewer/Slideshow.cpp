@@ -352,8 +352,8 @@ void Slideshow::waitForAnimation(const imaging::TGIFFramesList& frames)
         loop += std::max(0, delay);
     const qint64 sinceMove = m_sinceMove.elapsed();
     const qint64 interval = TimerSlideShow.interval();
-    const qint64 due = std::min<qint64>(std::max(interval, sinceMove + loop),
-                                        std::max<qint64>(interval, 60000));
+    const qint64 due =
+        std::min<qint64>(std::max(interval, sinceMove + loop), std::max<qint64>(interval, 60000));
     if (due <= interval)
         return;
     TimerSlideShow.start(int(std::max<qint64>(0, due - sinceMove)));

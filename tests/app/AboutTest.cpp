@@ -1,9 +1,9 @@
 #include "AppTestSupport.h"
 #include "about/FormAbout.h"
 #include "about/FormAboutBox.h"
-#include "app/startup/CommandLine.h"
-#include "app/mainwindow/UnitMain.h"
 #include "app/Version.h"
+#include "app/mainwindow/UnitMain.h"
+#include "app/startup/CommandLine.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "AppTestSupport.h"
 
-#include "app/startup/AppPaths.h"
 #include "app/dialogs/ProgressWindow.h"
+#include "app/mainwindow/UnitMain.h"
 #include "app/scaling/ScaleFunctions.h"
 #include "app/settings/Settings.h"
-#include "app/mainwindow/UnitMain.h"
+#include "app/startup/AppPaths.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "TestSupport.h"
 #include "app/dialogs/Dialogs.h"
-#include "app/settings/Settings.h"
 #include "app/mainwindow/UnitMain.h"
+#include "app/settings/Settings.h"
 
 #include <QColor>
 #include <QImage>

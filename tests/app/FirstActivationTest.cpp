@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "app/startup/AppPaths.h"
 #include "app/mainwindow/UnitMain.h"
+#include "app/startup/AppPaths.h"
 #include "imagelist/ImageListFile.h"
 #include "imagelist/ImageListModel.h"
 

@@ -19,8 +19,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace apptest;
 

@@ -2,8 +2,8 @@
 
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "app/startup/AppPaths.h"
 #include "app/scaling/ScaleFunctions.h"
+#include "app/startup/AppPaths.h"
 #include "platform/ini/IniFile.h"
 
 #include <QApplication>

@@ -2,11 +2,11 @@
 
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "app/startup/AppPaths.h"
-#include "app/settings/Config.h"
+#include "app/mainwindow/UnitMain.h"
 #include "app/scaling/DPIFunctions.h"
 #include "app/scaling/ScaleFunctions.h"
-#include "app/mainwindow/UnitMain.h"
+#include "app/settings/Config.h"
+#include "app/startup/AppPaths.h"
 #include "details/DetailsListModel.h"
 #include "platform/ini/IniFile.h"
 

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
-#include "app/startup/AppPaths.h"
 #include "app/scaling/ScaleFunctions.h"
 #include "app/settings/Settings.h"
+#include "app/startup/AppPaths.h"
 #include "platform/ini/IniFile.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 #include "GifWriter.h"
 #include "ShowFixture.h"
-#include "app/settings/Settings.h"
 #include "app/mainwindow/UnitMain.h"
+#include "app/settings/Settings.h"
 #include "console/ConsoleTexts.h"
 #include "console/OperatorConsole.h"
 #include "imagelist/ImageListModel.h"
@@ -278,8 +278,8 @@ TEST_F(ConsoleShow, TheConsoleDecodesNoPictureAndTakesTheLivePictureFromTheShow)
             }));
         std::unique_ptr<console::OperatorConsole> console;
         if (withConsole) {
-            console = std::make_unique<console::OperatorConsole>(
-                run, &list, [](int) { return QPixmap(); });
+            console = std::make_unique<console::OperatorConsole>(run, &list,
+                                                                 [](int) { return QPixmap(); });
             console->show();
         }
         select(0);
@@ -333,10 +333,10 @@ TEST_F(ConsoleShow, WithTheSettingAnAnimationPlaysItsLoopBeforeTheAdvance)
         frames.push_back(testsupport::solidGifFrame(QRect(0, 0, 20, 10), i));
         frames.back().delayHundredths = 150;
     }
-    const QString gif = dir.write(
-        QStringLiteral("loop.gif"),
-        testsupport::encodeGif(QSize(20, 10), {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
-                               frames));
+    const QString gif =
+        dir.write(QStringLiteral("loop.gif"),
+                  testsupport::encodeGif(
+                      QSize(20, 10), {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}, frames));
     add(gif);
     addPictures({"b.png"});
     console::OperatorConsole console(&show, &list, [](int) { return QPixmap(); });

@@ -283,10 +283,11 @@ TEST_F(MediaInfoBinding, TheImageGroupComesFromTheHeaderWithoutDecodingThePictur
         DetailsList list;
         EXPECT_TRUE(FillDetailsList(file, list));
         EXPECT_EQ(imaging::FreeImagePixelLoads(), before) << "no pixel was decoded";
-        EXPECT_EQ(groupRows(list, "Image"), std::vector<Row>({{"Format", c.format},
-                                                              {"Width", "6000 pixels"},
-                                                              {"Height", "4000 pixels"},
-                                                              {"Bit depth", c.depth},
-                                                              {"Compression mode", c.compression}}));
+        EXPECT_EQ(groupRows(list, "Image"),
+                  std::vector<Row>({{"Format", c.format},
+                                    {"Width", "6000 pixels"},
+                                    {"Height", "4000 pixels"},
+                                    {"Bit depth", c.depth},
+                                    {"Compression mode", c.compression}}));
     }
 }

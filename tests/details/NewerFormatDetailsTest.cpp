@@ -1,8 +1,7 @@
-#include "details/FillDetails.h"
-#include "details/MediaInfoLibraryFunctions.h"
-
 #include "NewerFormatFiles.h"
 #include "TestSupport.h"
+#include "details/FillDetails.h"
+#include "details/MediaInfoLibraryFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +32,7 @@ TEST(NewerFormatDetails, ImageGroupNamesTheFormatAndExifComesFromTheExifItem)
     ASSERT_TRUE(newerformats::writeHeif(heicFile, newerformats::quadrants(64, 48), heic));
     ASSERT_TRUE(newerformats::writeHeif(avifFile, newerformats::quadrants(64, 48), avif));
     ASSERT_TRUE(newerformats::writeJxl(jxlFile, newerformats::quadrants(64, 48), 1.0));
-    const QString dngFile =
-        dir.write(QStringLiteral("p.dng"), newerformats::dng(64, 48, 1, true));
+    const QString dngFile = dir.write(QStringLiteral("p.dng"), newerformats::dng(64, 48, 1, true));
     const struct
     {
         QString file;

@@ -4,6 +4,8 @@
 // comes through a helper is what the same decoder gives in process; quitting
 // does not wait on a stuck helper.
 
+#include "imaging/DecoderHelpers.h"
+
 #include "TestDecoders.h"
 #include "TestSupport.h"
 #include "details/DetailsList.h"
@@ -11,7 +13,6 @@
 #include "details/FillDetails.h"
 #include "details/MediaInfoDll.h"
 #include "details/MediaInfoLibraryFunctions.h"
-#include "imaging/DecoderHelpers.h"
 #include "imaging/DecoderPolicy.h"
 #include "imaging/FreeImageLoader.h"
 #include "imaging/ThumbnailsProcessing.h"
@@ -63,11 +64,8 @@ void startTestHelpers(std::chrono::milliseconds pictureDeadline,
                       std::chrono::milliseconds textDeadline = imaging::kTextDeadline,
                       int count = 1)
 {
-    imaging::startDecoderHelpers({QStringLiteral(VISTRELLO_TEST_DECODER_HELPER),
-                                  {},
-                                  count,
-                                  pictureDeadline,
-                                  textDeadline});
+    imaging::startDecoderHelpers(
+        {QStringLiteral(VISTRELLO_TEST_DECODER_HELPER), {}, count, pictureDeadline, textDeadline});
 }
 
 // Registers the test decoders once, and binds the libraries as the program
@@ -104,10 +102,10 @@ QByteArray pictureBytes(const char* format)
 QByteArray pcxBytes()
 {
     QByteArray header(128, '\0');
-    header[0] = 0x0A; // maker
-    header[1] = 5;    // version
-    header[2] = 1;    // run-length coded
-    header[3] = 8;    // bits per plane
+    header[0] = 0x0A;                                // maker
+    header[1] = 5;                                   // version
+    header[2] = 1;                                   // run-length coded
+    header[3] = 8;                                   // bits per plane
     qToLittleEndian<quint16>(3, header.data() + 8);  // last x
     qToLittleEndian<quint16>(1, header.data() + 10); // last y
     header[65] = 3;                                  // planes
@@ -131,9 +129,9 @@ QByteArray loopingTiff()
     const quint32 pixelAt = 8 + 2 + entries * 12 + 4;
     add16(entries);
     // Tag, type (3 short, 4 long), value; in ascending order of tags.
-    const quint32 tags[][3] = {{256, 3, 1}, {257, 3, 1},       {258, 3, 8},
-                               {259, 3, 1}, {262, 3, 1},       {273, 4, pixelAt},
-                               {277, 3, 1}, {278, 3, 1},       {279, 4, 1}};
+    const quint32 tags[][3] = {{256, 3, 1}, {257, 3, 1}, {258, 3, 8},
+                               {259, 3, 1}, {262, 3, 1}, {273, 4, pixelAt},
+                               {277, 3, 1}, {278, 3, 1}, {279, 4, 1}};
     for (const auto& tag : tags) {
         add16(quint16(tag[0]));
         add16(quint16(tag[1]));
@@ -157,7 +155,9 @@ int openDescriptors()
 
 int threads()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
 }
 
 bool samePixels(const platform::Bitmap32& a, const platform::Bitmap32& b)
@@ -261,7 +261,8 @@ TEST_F(DecoderHelpers, GiveWhatTheDecodersGiveInProcess)
         ASSERT_TRUE(throughHelper[i].first);
         EXPECT_TRUE(samePixels(inProcess[i].first->bitmap, throughHelper[i].first->bitmap));
         EXPECT_EQ(inProcess[i].second, throughHelper[i].second);
-        EXPECT_TRUE(inProcess[i].second.contains(QStringLiteral("Width"))) << inProcess[i].second.toStdString();
+        EXPECT_TRUE(inProcess[i].second.contains(QStringLiteral("Width")))
+            << inProcess[i].second.toStdString();
     }
 }
 
@@ -283,11 +284,12 @@ TEST_F(DecoderHelpers, DetailsOfALoopingTiffComeWithinTwoSeconds)
     std::mutex mutex;
     std::condition_variable arrived;
     std::optional<QString> text;
-    details::DetailsReader reader([&](std::uint64_t, const QString&, const details::DetailsList& list) {
-        const std::lock_guard lock(mutex);
-        text = details::detailsText(list, QStringLiteral("\n"));
-        arrived.notify_one();
-    });
+    details::DetailsReader reader(
+        [&](std::uint64_t, const QString&, const details::DetailsList& list) {
+            const std::lock_guard lock(mutex);
+            text = details::detailsText(list, QStringLiteral("\n"));
+            arrived.notify_one();
+        });
     start = Clock::now();
     reader.request(1, tiff);
     std::unique_lock lock(mutex);

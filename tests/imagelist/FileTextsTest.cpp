@@ -93,16 +93,16 @@ TEST(FileTexts, AnInstantBecomesTheLocalTimeValueThatItsQDateTimeGives)
     const qint64 instants[] = {
         0,
         -1,
-        -2208988800000LL - 1,     // just before 1900
-        1710000000123LL,          // 2024-03-09 16:00:00.123 UTC
-        1711846799999LL,          // 2024-03-31 00:59:59.999 UTC, before Berlin springs forward
-        1711846800000LL,          // the change itself
-        1730595600500LL,          // 2024-11-03 01:00:00.5 UTC, New York falls back
-        1712462400000LL,          // 2024-04-07 04:00 UTC, Sydney falls back
+        -2208988800000LL - 1,       // just before 1900
+        1710000000123LL,            // 2024-03-09 16:00:00.123 UTC
+        1711846799999LL,            // 2024-03-31 00:59:59.999 UTC, before Berlin springs forward
+        1711846800000LL,            // the change itself
+        1730595600500LL,            // 2024-11-03 01:00:00.5 UTC, New York falls back
+        1712462400000LL,            // 2024-04-07 04:00 UTC, Sydney falls back
         4102444800000LL + 86399999, // 2100-01-01, last millisecond of the day
     };
-    for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York", "Australia/Sydney",
-                             "Asia/Kathmandu"}) {
+    for (const char* zone :
+         {"UTC", "Europe/Berlin", "America/New_York", "Australia/Sydney", "Asia/Kathmandu"}) {
         const testsupport::ScopedTimeZone tz(zone);
         for (const qint64 ms : instants) {
             SCOPED_TRACE(std::string(zone) + " " + std::to_string(ms));

@@ -1,11 +1,10 @@
+#include "NewerFormatFiles.h"
+#include "TestSupport.h"
 #include "imaging/DecoderPolicy.h"
 #include "imaging/ThumbnailsProcessing.h"
 #include "imaging/formats/HeifDecoder.h"
 #include "imaging/formats/JxlDecoder.h"
 #include "platform/exif/ExifReader.h"
-
-#include "NewerFormatFiles.h"
-#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,8 +27,8 @@ bool near(platform::Color32 pixel, QRgb expected, int tolerance)
 
 std::string rgbText(platform::Color32 pixel)
 {
-    return std::to_string((pixel >> 16) & 0xFF) + "," + std::to_string((pixel >> 8) & 0xFF) +
-           "," + std::to_string(pixel & 0xFF) + " alpha " + std::to_string(pixel >> 24);
+    return std::to_string((pixel >> 16) & 0xFF) + "," + std::to_string((pixel >> 8) & 0xFF) + "," +
+           std::to_string(pixel & 0xFF) + " alpha " + std::to_string(pixel >> 24);
 }
 
 QByteArray readAll(const QString& path)
@@ -89,9 +88,12 @@ TEST_F(NewerFormats, EachFormatShowsItsPixelsItsThumbnailAndItsHeader)
         const platform::Bitmap32& b = decoded->bitmap;
         ASSERT_EQ(b.size(), QSize(64, 48));
         EXPECT_EQ(decoded->orientation, 1);
-        EXPECT_TRUE(near(b.pixel(16, 12), qRgb(255, 0, 0), c.tolerance)) << rgbText(b.pixel(16, 12));
-        EXPECT_TRUE(near(b.pixel(48, 12), qRgb(0, 255, 0), c.tolerance)) << rgbText(b.pixel(48, 12));
-        EXPECT_TRUE(near(b.pixel(16, 36), qRgb(0, 0, 255), c.tolerance)) << rgbText(b.pixel(16, 36));
+        EXPECT_TRUE(near(b.pixel(16, 12), qRgb(255, 0, 0), c.tolerance))
+            << rgbText(b.pixel(16, 12));
+        EXPECT_TRUE(near(b.pixel(48, 12), qRgb(0, 255, 0), c.tolerance))
+            << rgbText(b.pixel(48, 12));
+        EXPECT_TRUE(near(b.pixel(16, 36), qRgb(0, 0, 255), c.tolerance))
+            << rgbText(b.pixel(16, 36));
         EXPECT_TRUE(near(b.pixel(48, 36), qRgb(255, 255, 255), c.tolerance))
             << rgbText(b.pixel(48, 36));
 
@@ -151,7 +153,8 @@ TEST_F(NewerFormats, RotatedAndMirroredHeifShowsUprightOnce)
 // says; without a preview, the raw data developed at half size.
 TEST_F(NewerFormats, ARawFileShowsItsPreviewElseItsDataAtHalfSize)
 {
-    const QString withPreview = dir.write(QStringLiteral("p.dng"), newerformats::dng(64, 48, 6, true));
+    const QString withPreview =
+        dir.write(QStringLiteral("p.dng"), newerformats::dng(64, 48, 6, true));
     EXPECT_EQ(imaging::orientationToApply(withPreview), 1);
     const auto shown = imaging::decodePicture({withPreview, {}, nullptr});
     ASSERT_TRUE(shown);

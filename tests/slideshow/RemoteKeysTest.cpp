@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
-#include "app/settings/Settings.h"
 #include "app/mainwindow/UnitMain.h"
+#include "app/settings/Settings.h"
 #include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 

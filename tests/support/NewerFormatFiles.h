@@ -12,10 +12,8 @@
 #include <QProcess>
 #include <QString>
 #include <QtEndian>
-
-#include <libheif/heif.h>
-
 #include <cstring>
+#include <libheif/heif.h>
 #include <memory>
 #include <vector>
 
@@ -81,7 +79,8 @@ inline bool writeHeif(const QString& path, const QImage& source, const HeifOptio
     // This libheif's AV1 encoder picks, at 10 bits, a profile that takes
     // 4:2:2 only.
     heif_encoder_set_parameter_string(
-        encoder, "chroma", options.codec == heif_compression_AV1 && options.bits > 8 ? "422" : "420");
+        encoder, "chroma",
+        options.codec == heif_compression_AV1 && options.bits > 8 ? "422" : "420");
     heif_encoding_options* encoding = heif_encoding_options_alloc();
     encoding->image_orientation = options.orientation;
     encoding->output_nclx_profile = nclx;
@@ -111,7 +110,8 @@ inline bool writeJxl(const QString& path, const QImage& image, double distance)
     if (!image.save(png, "PNG"))
         return false;
     QProcess cjxl;
-    cjxl.start(QStringLiteral("cjxl"), {png, path, QStringLiteral("-d"), QString::number(distance)});
+    cjxl.start(QStringLiteral("cjxl"),
+               {png, path, QStringLiteral("-d"), QString::number(distance)});
     const bool ok = cjxl.waitForFinished(30000) && cjxl.exitStatus() == QProcess::NormalExit &&
                     cjxl.exitCode() == 0;
     QFile::remove(png);
@@ -123,11 +123,21 @@ inline QByteArray exifBlock(quint16 orientation)
 {
     QByteArray b("II*\0", 4);
     const auto u16 = [&](quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
-    const auto u32 = [&](quint32 v) { u16(quint16(v & 0xFFFF)); u16(quint16(v >> 16)); };
+    const auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xFFFF));
+        u16(quint16(v >> 16));
+    };
     u32(8);
     u16(2);
-    u16(0x010F); u16(2); u32(6); u32(38);       // Make
-    u16(0x0112); u16(3); u32(1); u16(orientation); u16(0);
+    u16(0x010F);
+    u16(2);
+    u32(6);
+    u32(38); // Make
+    u16(0x0112);
+    u16(3);
+    u32(1);
+    u16(orientation);
+    u16(0);
     u32(0);
     b.append("Maker", 6);
     return b;
@@ -140,8 +150,9 @@ inline QImage quadrants(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool right = x >= width / 2, bottom = y >= height / 2;
-            image.setPixel(x, y, !bottom ? (right ? qRgb(0, 255, 0) : qRgb(255, 0, 0))
-                                         : (right ? qRgb(255, 255, 255) : qRgb(0, 0, 255)));
+            image.setPixel(x, y,
+                           !bottom ? (right ? qRgb(0, 255, 0) : qRgb(255, 0, 0))
+                                   : (right ? qRgb(255, 255, 255) : qRgb(0, 0, 255)));
         }
     return image;
 }
@@ -183,7 +194,9 @@ inline QByteArray dng(int width, int height, quint16 orientation, bool preview)
         return b;
     };
     const auto longs = [&](quint32 v) { return le(v, 4); };
-    const auto ascii = [](const char* text) { return QByteArray(text, qsizetype(strlen(text) + 1)); };
+    const auto ascii = [](const char* text) {
+        return QByteArray(text, qsizetype(strlen(text) + 1));
+    };
     const auto rationals = [&](std::initializer_list<int> v) {
         QByteArray b;
         for (int x : v)
@@ -209,13 +222,20 @@ inline QByteArray dng(int width, int height, quint16 orientation, bool preview)
         return out + le(0, 4) + extra;
     };
     const auto mainEntries = [&](quint32 sensorAt, quint32 subAt) {
-        std::vector<Entry> e = {
-            {254, 4, 1, longs(0)}, {256, 4, 1, longs(quint32(width))},
-            {257, 4, 1, longs(quint32(height))}, {258, 3, 1, shorts({16})}, {259, 3, 1, shorts({1})},
-            {262, 3, 1, shorts({32803})}, {271, 2, 6, ascii("Maker")}, {272, 2, 6, ascii("Model")},
-            {273, 4, 1, longs(sensorAt)}, {274, 3, 1, shorts({orientation})},
-            {277, 3, 1, shorts({1})}, {278, 4, 1, longs(quint32(height))},
-            {279, 4, 1, longs(quint32(sensor.size()))}, {284, 3, 1, shorts({1})}};
+        std::vector<Entry> e = {{254, 4, 1, longs(0)},
+                                {256, 4, 1, longs(quint32(width))},
+                                {257, 4, 1, longs(quint32(height))},
+                                {258, 3, 1, shorts({16})},
+                                {259, 3, 1, shorts({1})},
+                                {262, 3, 1, shorts({32803})},
+                                {271, 2, 6, ascii("Maker")},
+                                {272, 2, 6, ascii("Model")},
+                                {273, 4, 1, longs(sensorAt)},
+                                {274, 3, 1, shorts({orientation})},
+                                {277, 3, 1, shorts({1})},
+                                {278, 4, 1, longs(quint32(height))},
+                                {279, 4, 1, longs(quint32(sensor.size()))},
+                                {284, 3, 1, shorts({1})}};
         if (preview)
             e.push_back({330, 4, 1, longs(subAt)});
         e.push_back({33421, 3, 2, shorts({2, 2})});
@@ -229,14 +249,19 @@ inline QByteArray dng(int width, int height, quint16 orientation, bool preview)
     };
     const quint32 sensorAt = quint32(8 + directory(mainEntries(0, 0), 8).size());
     const quint32 subAt = sensorAt + quint32(sensor.size());
-    QByteArray file = QByteArray("II*\0", 4) + le(8, 4) + directory(mainEntries(sensorAt, subAt), 8) + sensor;
+    QByteArray file =
+        QByteArray("II*\0", 4) + le(8, 4) + directory(mainEntries(sensorAt, subAt), 8) + sensor;
     if (preview) {
         const auto subEntries = [&](quint32 jpegAt) {
-            return std::vector<Entry>{
-                {254, 4, 1, longs(1)}, {256, 4, 1, longs(quint32(width))},
-                {257, 4, 1, longs(quint32(height))}, {258, 3, 3, shorts({8, 8, 8})},
-                {259, 3, 1, shorts({7})}, {262, 3, 1, shorts({6})}, {273, 4, 1, longs(jpegAt)},
-                {277, 3, 1, shorts({3})}, {279, 4, 1, longs(quint32(jpeg.size()))}};
+            return std::vector<Entry>{{254, 4, 1, longs(1)},
+                                      {256, 4, 1, longs(quint32(width))},
+                                      {257, 4, 1, longs(quint32(height))},
+                                      {258, 3, 3, shorts({8, 8, 8})},
+                                      {259, 3, 1, shorts({7})},
+                                      {262, 3, 1, shorts({6})},
+                                      {273, 4, 1, longs(jpegAt)},
+                                      {277, 3, 1, shorts({3})},
+                                      {279, 4, 1, longs(quint32(jpeg.size()))}};
         };
         const quint32 jpegAt = subAt + quint32(directory(subEntries(0), subAt).size());
         file += directory(subEntries(jpegAt), subAt) + jpeg;

@@ -155,8 +155,8 @@ void turnWheel(QWidget* under, bool towardsUser)
 }
 
 ProgramRun runProgram(const QString& program, const QStringList& arguments,
-                      const QStringList& unset,
-                      const std::vector<std::pair<QString, QString>>& set, int timeoutMs)
+                      const QStringList& unset, const std::vector<std::pair<QString, QString>>& set,
+                      int timeoutMs)
 {
     ProgramRun run;
     const QTemporaryDir dir;
@@ -190,10 +190,10 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

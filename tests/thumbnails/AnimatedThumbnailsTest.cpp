@@ -1,9 +1,9 @@
 #include "AppTestSupport.h"
 #include "GifWriter.h"
 #include "app/mainwindow/UnitMain.h"
-#include "thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
 #include "imaging/GIFAnimations32.h"
+#include "thumbnails/ListThumbnails.h"
 
 #include <QImage>
 #include <QSignalSpy>

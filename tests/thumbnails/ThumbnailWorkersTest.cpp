@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "thumbnails/ListThumbnails.h"
 #include "imagelist/ImageListModel.h"
 #include "imaging/FreeImageLoader.h"
 #include "imaging/ThreadMessageQueue.h"
+#include "thumbnails/ListThumbnails.h"
 
 #include <QImage>
 #include <QSignalSpy>

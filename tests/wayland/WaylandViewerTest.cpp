@@ -4,8 +4,8 @@
 // gives it and in the compositor's own screenshot.
 
 #include "AppTestSupport.h"
-#include "app/settings/Settings.h"
 #include "app/mainwindow/UnitMain.h"
+#include "app/settings/Settings.h"
 #include "viewer/Slideshow.h"
 #include "viewer/ViewForm.h"
 

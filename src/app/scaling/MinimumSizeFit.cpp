@@ -9,8 +9,8 @@ namespace app {
 
 MinimumSizeFit::MinimumSizeFit(QWidget* window, QWidget* first, QWidget* second,
                                std::function<int()> around, int least)
-    : m_window(window), m_first(first), m_second(second),
-      m_around(std::move(around)), m_least(least)
+    : m_window(window), m_first(first), m_second(second), m_around(std::move(around)),
+      m_least(least)
 {}
 
 void MinimumSizeFit::takeDesign()

@@ -1,10 +1,10 @@
 #include "Settings.h"
 
-#include "app/startup/AppPaths.h"
-#include "app/settings/Config.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/scaling/Fonts.h"
 #include "app/scaling/ScaleFunctions.h"
+#include "app/settings/Config.h"
+#include "app/startup/AppPaths.h"
 #include "platform/FileWriting.h"
 #include "platform/ini/IniFile.h"
 #include "viewer/DisplayChoice.h"
@@ -14,13 +14,13 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -652,7 +652,8 @@ void TFormSettings::buildControls()
     connect(ButtonBlankPicture, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(
             this, QStringLiteral("Picture for a blanked display"), EditBlankPicture->text(),
-            QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff *.webp);;All files (*)"));
+            QStringLiteral(
+                "Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff *.webp);;All files (*)"));
         if (!file.isEmpty())
             EditBlankPicture->setText(file);
     });
@@ -877,8 +878,8 @@ ProgramSettings TFormSettings::values() const
     show.useWatermarking = CheckBoxUseWatermarking->isChecked();
     show.remoteKeysInMainWindow = CheckBoxRemoteKeysInMainWindow->isChecked();
     show.animationsFinish = CheckBoxAnimationsFinish->isChecked();
-    show.blankPicture = CheckBoxBlankPicture->isChecked() ? EditBlankPicture->text().trimmed()
-                                                          : QString();
+    show.blankPicture =
+        CheckBoxBlankPicture->isChecked() ? EditBlankPicture->text().trimmed() : QString();
     viewer::WatermarkSettings& w = show.watermark;
     w.font = FontDialogWatermark.Font;
     w.color = colorFromStored(FontDialogWatermark.Color);

@@ -1,7 +1,7 @@
 #include "PerUserFiles.h"
 
-#include "app/startup/AppPaths.h"
 #include "app/dialogs/Dialogs.h"
+#include "app/startup/AppPaths.h"
 #include "platform/FileWriting.h"
 #include "platform/ini/IniFile.h"
 

@@ -1,7 +1,7 @@
 #include "StartUpPicture.h"
 
-#include "app/startup/AppPaths.h"
 #include "app/settings/Config.h"
+#include "app/startup/AppPaths.h"
 #include "imagelist/ImageListFile.h"
 #include "platform/ini/IniFile.h"
 #include "viewer/DisplayChoice.h"

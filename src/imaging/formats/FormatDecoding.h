@@ -19,7 +19,8 @@ namespace imaging::formats {
 
 // The numbers the details pane names formats by (FreeImage's numbering, with
 // the formats it lacks after its own).
-enum FormatId : int {
+enum FormatId : int
+{
     kFormatRaw = 34,
     kFormatHeif = 37,
     kFormatAvif = 38,

@@ -2,10 +2,9 @@
 
 #include "SrgbConversion.h"
 
-#include <libheif/heif.h>
-
 #include <algorithm>
 #include <cmath>
+#include <libheif/heif.h>
 #include <memory>
 #include <new>
 
@@ -111,8 +110,8 @@ bool looksLikeHeif(QByteArrayView head)
     if (head.size() < 12 || head.sliced(4, 4) != "ftyp")
         return false;
     const QByteArrayView brand = head.sliced(8, 4);
-    for (const char* known : {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1",
-                              "avif", "avis"})
+    for (const char* known :
+         {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1", "avif", "avis"})
         if (brand == known)
             return true;
     return false;
@@ -127,7 +126,8 @@ std::optional<FormatInfo> readHeifInfo(QByteArrayView bytes)
         const heif_image_handle* handle = opened->primary.get();
         FormatInfo info;
         info.format = isAvif(bytes) ? kFormatAvif : kFormatHeif;
-        info.size = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+        info.size =
+            QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
         const int bits = std::max(8, heif_image_handle_get_luma_bits_per_pixel(handle));
         info.bitsPerPixel = bits * (heif_image_handle_has_alpha_channel(handle) ? 4 : 3);
         return info;
@@ -136,8 +136,7 @@ std::optional<FormatInfo> readHeifInfo(QByteArrayView bytes)
     }
 }
 
-std::optional<platform::PixelBuffer> decodeHeif(QByteArrayView bytes,
-                                                const FormatRequest& request)
+std::optional<platform::PixelBuffer> decodeHeif(QByteArrayView bytes, const FormatRequest& request)
 {
     try {
         const std::optional<Opened> opened = open(bytes, request.maxBytes);

@@ -14,8 +14,7 @@ bool looksLikeHeif(QByteArrayView head);
 // library cannot read it, the size in its header exceeds the request's
 // bound (checked before decoding) or the data is damaged. The whole picture
 // is decoded: the codecs have no reduced scales.
-std::optional<platform::PixelBuffer> decodeHeif(QByteArrayView bytes,
-                                                const FormatRequest& request);
+std::optional<platform::PixelBuffer> decodeHeif(QByteArrayView bytes, const FormatRequest& request);
 
 // Format (kFormatHeif or kFormatAvif), upright size and bits per pixel of
 // the primary picture, from the header alone.

@@ -4,7 +4,6 @@
 
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
-
 #include <memory>
 #include <new>
 #include <thread>
@@ -49,8 +48,8 @@ QSize uprightSize(const JxlBasicInfo& info)
 
 bool sizeOk(const JxlBasicInfo& info, std::int64_t maxBytes)
 {
-    return info.xsize > 0 && info.ysize > 0 && info.xsize < (1u << 20) &&
-           info.ysize < (1u << 20) && fitsBound(info.xsize, info.ysize, maxBytes);
+    return info.xsize > 0 && info.ysize > 0 && info.xsize < (1u << 20) && info.ysize < (1u << 20) &&
+           fitsBound(info.xsize, info.ysize, maxBytes);
 }
 
 } // namespace
@@ -94,8 +93,7 @@ std::optional<platform::PixelBuffer> decodeJxl(QByteArrayView bytes, const Forma
         if (!decoder || !runner ||
             JxlDecoderSetParallelRunner(decoder.get(), JxlThreadParallelRunner, runner.get()) !=
                 JXL_DEC_SUCCESS ||
-            JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO |
-                                                         JXL_DEC_COLOR_ENCODING |
+            JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
                                                          JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
             JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t*>(bytes.data()),
                                std::size_t(bytes.size())) != JXL_DEC_SUCCESS)

@@ -2,10 +2,9 @@
 
 #include "imaging/ScaledJpeg.h"
 
-#include <libraw/libraw.h>
-
 #include <QFileInfo>
 #include <cstring>
+#include <libraw/libraw.h>
 #include <memory>
 #include <new>
 
@@ -127,7 +126,8 @@ std::optional<platform::PixelBuffer> decodePreview(libraw_data_t& raw, const For
     return turned(std::move(*pixels), flip);
 }
 
-std::optional<platform::PixelBuffer> decodeHalfSize(libraw_data_t& raw, const FormatRequest& request)
+std::optional<platform::PixelBuffer> decodeHalfSize(libraw_data_t& raw,
+                                                    const FormatRequest& request)
 {
     raw.params.half_size = 1;
     raw.params.output_bps = 8;

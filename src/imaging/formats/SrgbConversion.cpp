@@ -1,8 +1,7 @@
 #include "SrgbConversion.h"
 
-#include <lcms2.h>
-
 #include <cstdint>
+#include <lcms2.h>
 #include <memory>
 
 namespace imaging::formats {
@@ -37,7 +36,8 @@ bool srgbCurve(int transfer)
 bool primariesOf(const SourceColour& colour, cmsCIExyYTRIPLE& rgb, cmsCIExyY& white)
 {
     if (colour.haveChromaticities) {
-        rgb = {{colour.red[0], colour.red[1], 1}, {colour.green[0], colour.green[1], 1},
+        rgb = {{colour.red[0], colour.red[1], 1},
+               {colour.green[0], colour.green[1], 1},
                {colour.blue[0], colour.blue[1], 1}};
         white = {colour.white[0], colour.white[1], 1};
         return colour.white[1] > 0 && colour.red[1] > 0 && colour.green[1] > 0 &&
@@ -90,8 +90,8 @@ Curve curveOf(int transfer)
 Profile sourceProfile(const SourceColour& colour)
 {
     if (!colour.icc.isEmpty())
-        return Profile(cmsOpenProfileFromMem(colour.icc.constData(),
-                                             cmsUInt32Number(colour.icc.size())));
+        return Profile(
+            cmsOpenProfileFromMem(colour.icc.constData(), cmsUInt32Number(colour.icc.size())));
     cmsCIExyYTRIPLE rgb;
     cmsCIExyY white;
     if (!primariesOf(colour, rgb, white))
@@ -103,8 +103,7 @@ Profile sourceProfile(const SourceColour& colour)
     return Profile(cmsCreateRGBProfile(&white, &rgb, curves));
 }
 
-void copyAsIs(const void* source, std::size_t stride, bool sixteenBits,
-              platform::PixelBuffer& out)
+void copyAsIs(const void* source, std::size_t stride, bool sixteenBits, platform::PixelBuffer& out)
 {
     const int width = out.width();
     for (int y = 0; y < out.height(); ++y) {
@@ -112,7 +111,9 @@ void copyAsIs(const void* source, std::size_t stride, bool sixteenBits,
         const auto* row = static_cast<const unsigned char*>(source) + std::size_t(y) * stride;
         if (sixteenBits) {
             const auto* from = reinterpret_cast<const std::uint16_t*>(row);
-            const auto eight = [](std::uint16_t v) { return std::uint32_t((v * 255u + 32767u) / 65535u); };
+            const auto eight = [](std::uint16_t v) {
+                return std::uint32_t((v * 255u + 32767u) / 65535u);
+            };
             for (int x = 0; x < width; ++x, from += 4)
                 to[x] = eight(from[3]) << 24 | eight(from[0]) << 16 | eight(from[1]) << 8 |
                         eight(from[2]);
@@ -148,9 +149,9 @@ void convertToSrgb(const void* source, std::size_t stride, bool sixteenBits,
         Profile from = sourceProfile(colour);
         if (from && cmsGetColorSpace(from.get()) == cmsSigRgbData) {
             Profile to(cmsCreate_sRGBProfile());
-            Transform transform(cmsCreateTransform(
-                from.get(), sixteenBits ? TYPE_RGBA_16 : TYPE_RGBA_8, to.get(), TYPE_BGRA_8,
-                INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA));
+            Transform transform(
+                cmsCreateTransform(from.get(), sixteenBits ? TYPE_RGBA_16 : TYPE_RGBA_8, to.get(),
+                                   TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA));
             if (transform) {
                 const std::size_t outStride = std::size_t(out.width()) * 4;
                 cmsDoTransformLineStride(transform.get(), source, out.data(),

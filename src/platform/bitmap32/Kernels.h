@@ -1,6 +1,5 @@
 #pragma once
 
-
 namespace platform {
 
 // The resampling kernels, numbered as the program's settings number them.

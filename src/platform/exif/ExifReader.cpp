@@ -232,8 +232,8 @@ std::optional<Range> findInHeif(ByteSource& source)
     };
     for (quint64 i = 0; i < count && pos < iloc->end; ++i) {
         quint64 id = 0, method = 0, reference = 0, base = 0, extents = 0;
-        if (!field(idBytes, id) || (version >= 1 && !field(2, method)) ||
-            !field(2, reference) || !field(baseSize, base) || !field(2, extents))
+        if (!field(idBytes, id) || (version >= 1 && !field(2, method)) || !field(2, reference) ||
+            !field(baseSize, base) || !field(2, extents))
             return std::nullopt;
         for (quint64 e = 0; e < extents; ++e) {
             quint64 index = 0, offset = 0, length = 0;
@@ -245,8 +245,8 @@ std::optional<Range> findInHeif(ByteSource& source)
                 const quint64 start = base + offset;
                 if (start < base || start >= source.size())
                     return std::nullopt;
-                const quint64 size = length == 0 ? source.size() - start
-                                                 : std::min(length, source.size() - start);
+                const quint64 size =
+                    length == 0 ? source.size() - start : std::min(length, source.size() - start);
                 return exifPayload(source, start, size);
             }
         }

@@ -45,7 +45,8 @@ inline constexpr std::size_t kMaxHelperMessageBytes = 16 * 1024;
 // when it is one. False when the other end is gone or the message too long.
 bool sendMessage(int socket, const QByteArray& bytes, int passedFd = -1);
 
-enum class Received {
+enum class Received
+{
     Message,  // `bytes` (and `passedFd`, when one came) hold it
     TimedOut, // nothing came before the timeout
     Closed,   // the other end is gone, or the message was malformed

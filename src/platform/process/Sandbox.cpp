@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <initializer_list>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
@@ -67,12 +67,12 @@ bool restrictToReading()
     refuseWriting(SCMP_SYS(openat), 2);
     rule(SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(openat2));
     for (const int call :
-         {SCMP_SYS(creat), SCMP_SYS(unlink), SCMP_SYS(unlinkat), SCMP_SYS(rename),
-          SCMP_SYS(renameat), SCMP_SYS(renameat2), SCMP_SYS(mkdir), SCMP_SYS(mkdirat),
-          SCMP_SYS(rmdir), SCMP_SYS(link), SCMP_SYS(linkat), SCMP_SYS(symlink),
-          SCMP_SYS(symlinkat), SCMP_SYS(truncate), SCMP_SYS(chmod), SCMP_SYS(fchmodat),
-          SCMP_SYS(chown), SCMP_SYS(lchown), SCMP_SYS(fchownat), SCMP_SYS(mknod),
-          SCMP_SYS(mknodat), SCMP_SYS(utimes), SCMP_SYS(utimensat)})
+         {SCMP_SYS(creat),     SCMP_SYS(unlink),    SCMP_SYS(unlinkat), SCMP_SYS(rename),
+          SCMP_SYS(renameat),  SCMP_SYS(renameat2), SCMP_SYS(mkdir),    SCMP_SYS(mkdirat),
+          SCMP_SYS(rmdir),     SCMP_SYS(link),      SCMP_SYS(linkat),   SCMP_SYS(symlink),
+          SCMP_SYS(symlinkat), SCMP_SYS(truncate),  SCMP_SYS(chmod),    SCMP_SYS(fchmodat),
+          SCMP_SYS(chown),     SCMP_SYS(lchown),    SCMP_SYS(fchownat), SCMP_SYS(mknod),
+          SCMP_SYS(mknodat),   SCMP_SYS(utimes),    SCMP_SYS(utimensat)})
         rule(refuse, call);
 
     if (!ok)
